@@ -43,6 +43,7 @@ public:
     static int LiveCount();
 
 protected:
+    friend class World;
     bool _destroyRequested = false;
 
 private:

@@ -1,0 +1,22 @@
+#pragma once
+// Shipped content: the folder that holds templates, scenes, shaders and other authored data, and whole-file
+// reads from it. Paths given to the engine are relative to this folder ("levels/level-001.json").
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Content {
+public:
+    // The content folder: set by the application at start; by default the one next to the executable, else
+    // the source tree's.
+    static const std::string& Root();
+    static void SetRoot(std::string dir);
+    // Absolute paths and paths starting with "./" are used as they are.
+    static std::string Resolve(const std::string& path);
+    // Reads a whole file; on failure returns nothing and says why in error.
+    static std::optional<std::string> ReadText(const std::string& path, std::string* error = nullptr);
+};
+
+} // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Object templates: JSON files, one object tree each, that build scene objects with their components.
+//
+//   {"name": "Door", "active": true, "tag": "Untagged", "layer": "Items",
+//    "transform": {"pos": [0, 0, 0], "rot": [0, 90, 0], "scale": [1, 1, 1]},
+//    "components": [{"type": "Spinner", "speed": 45, "pivot": "Hinge"}],
+//    "children": [{"name": "Hinge"}, {"template": "effects/Sparkle.json", "name": "Sparkle"}]}
+//
+// References name objects by path from the template's root ("Gimmicks/Door"; "" is the root itself), with a
+// component type where the field's type does not fix it ({"path": "Door", "type": "PHJump"}). A child may be
+// an instance of another template ("template"), with name, active, tag, layer and transform overridden.
+// A scene is a template with "scene": true whose children are the scene's root objects; its references start
+// with a root's name.
+//
+// Loading runs in four steps: build the objects and set plain fields; resolve references; run each
+// component's OnAfterLoad; then the lifecycle hooks in tree order. A missing key keeps its default. An
+// unknown key, a bad value or an unresolved reference is an error naming file, object path, component and key;
+// loading goes on so that every error of a file is reported.
+
+#include "engine/core/Reflect.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+struct LoadReport {
+    std::vector<std::string> errors;
+    bool Ok() const { return errors.empty(); }
+    void Add(std::string e) { errors.push_back(std::move(e)); }
+    std::string Joined() const;
+};
+
+class Templates {
+public:
+    // Builds the template under parent (null: a root of the active scene) and runs its hooks.
+    // Returns null when the file cannot be read or parsed; otherwise the root, even if some fields failed.
+    static GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr,
+                                   LoadReport* report = nullptr);
+    static GameObject* Instantiate(const TemplateRef& ref, GameObject* parent = nullptr,
+                                   LoadReport* report = nullptr) {
+        return Instantiate(ref.path, parent, report);
+    }
+    // The same from JSON text; label names the source in errors.
+    static GameObject* InstantiateText(std::string_view json, const std::string& label,
+                                       GameObject* parent = nullptr, LoadReport* report = nullptr);
+    // Loads a scene template (see World::LoadScene).
+    static Scene* LoadScene(const std::string& path, bool additive, LoadReport* report = nullptr);
+    // Builds the template without running any hook, reports every error, and frees it again.
+    static bool Check(const std::string& path, LoadReport& report);
+    // The object tree as template JSON (references as paths from root).
+    static std::string Save(const GameObject* root);
+    // Forgets parsed files (after content changed on disk).
+    static void ClearCache();
+};
+
+} // namespace engine
