@@ -1,0 +1,217 @@
+#include "engine/app/CommandLine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kProgram = "dripdale";
+
+// Whole-string integer or real conversion: "12x" and "" fail, as do values out of T's range.
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+FlagOutcome ParseHeadless(std::string_view, AppOptions& o) {
+    o.headless = true;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseSize(std::string_view v, AppOptions& o) {
+    size_t x = v.find_first_of("xX");
+    if (x == std::string_view::npos) return FlagOutcome::BadValue;
+    int w = 0, h = 0;
+    if (!ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h)) return FlagOutcome::BadValue;
+    if (w <= 0 || h <= 0) return FlagOutcome::BadValue;
+    o.width = w;
+    o.height = h;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseFrames(std::string_view v, AppOptions& o) {
+    int n = 0;
+    if (!ParseNumber(v, n) || n < 1) return FlagOutcome::BadValue;
+    o.frames = n;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseFixedDt(std::string_view v, AppOptions& o) {
+    double s = 0.0;
+    // The comparisons also turn away NaN and infinities.
+    if (!ParseNumber(v, s) || !(s > 0.0 && s <= 1.0)) return FlagOutcome::BadValue;
+    o.fixedDt = s;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseSeed(std::string_view v, AppOptions& o) {
+    uint32_t n = 0;
+    if (!ParseNumber(v, n)) return FlagOutcome::BadValue;
+    o.seed = n;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseDataDir(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.dataDir = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseScene(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.scene = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseTrace(std::string_view, AppOptions& o) {
+    o.trace = true;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseVersion(std::string_view, AppOptions&) {
+    return FlagOutcome::ShowVersion;
+}
+FlagOutcome ParseHelp(std::string_view, AppOptions&) {
+    return FlagOutcome::ShowHelp;
+}
+
+// A new flag is one row here plus its field in AppOptions.
+constexpr CommandLineFlag kFlags[] = {
+    {"--headless", "", "render off-screen, with no window and no display", "", ParseHeadless},
+    {"--size", "WxH", "window size in pixels (default 720x1280)", "W and H positive integers, e.g. 720x1280",
+     ParseSize},
+    {"--frames", "N", "run N frames, then quit (default: until closed)", "N an integer >= 1", ParseFrames},
+    {"--fixed-dt", "S", "advance every clock by exactly S seconds per frame", "S seconds, 0 < S <= 1",
+     ParseFixedDt},
+    {"--seed", "N", "seed of the random generators", "N an unsigned 32-bit integer", ParseSeed},
+    {"--data-dir", "DIR", "persistent data folder and preference store", "DIR a non-empty path",
+     ParseDataDir},
+    {"--scene", "FILE", "start with this template as the main scene", "FILE a non-empty path", ParseScene},
+    {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
+    {"--version", "", "print the version and exit", "", ParseVersion},
+    {"--help", "", "print this help and exit", "", ParseHelp},
+};
+
+const CommandLineFlag* FindFlag(std::string_view name) {
+    for (const CommandLineFlag& f : kFlags) {
+        if (f.name == name) return &f;
+    }
+    return nullptr;
+}
+
+// "--size WxH (W and H positive integers, e.g. 720x1280)"
+std::string ExpectedForm(const CommandLineFlag& f) {
+    std::string s(f.name);
+    s += ' ';
+    s += f.value;
+    if (!f.rule.empty()) {
+        s += " (";
+        s += f.rule;
+        s += ')';
+    }
+    return s;
+}
+
+// Text from argv as shown inside a message: control characters made visible so that it stays one line.
+std::string Printable(std::string_view arg) {
+    std::string s;
+    for (char c : arg) s += (unsigned char)c < 0x20 || c == 0x7f ? '?' : c;
+    return s;
+}
+
+std::string Quoted(std::string_view arg) {
+    std::string s = "\"";
+    s += Printable(arg);
+    s += '"';
+    return s;
+}
+
+ParseResult UsageError(std::string text) {
+    ParseResult r;
+    r.exitCode = ParseResult::kUsageError;
+    r.message = std::string(kProgram) + ": " + text + "; see --help\n";
+    return r;
+}
+
+} // namespace
+
+std::span<const CommandLineFlag> CommandLineFlags() {
+    return kFlags;
+}
+
+std::string HelpText() {
+    size_t column = 0;
+    for (const CommandLineFlag& f : kFlags) column = std::max(column, f.name.size() + 1 + f.value.size());
+    std::string s = "usage: " + std::string(kProgram) + " [flags]\n";
+    for (const CommandLineFlag& f : kFlags) {
+        std::string left = "  ";
+        left += f.name;
+        if (!f.value.empty()) {
+            left += ' ';
+            left += f.value;
+        }
+        left.resize(2 + column + 2, ' ');
+        s += left;
+        s += f.help;
+        if (!f.rule.empty()) {
+            s += "; ";
+            s += f.rule;
+        }
+        s += '\n';
+    }
+    s += "Values go after a space or an '=': --size 720x1280, --size=720x1280.\n";
+    return s;
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+    assert((argc == 0 || argv != nullptr) && "ParseCommandLine needs argv when argc is positive");
+    ParseResult result;
+    for (int i = 1; i < argc; ++i) {
+        assert(argv[i] != nullptr && "argv entries below argc must not be null");
+        std::string_view arg = argv[i];
+        if (!arg.starts_with("--") || arg.size() == 2) {
+            return UsageError("unexpected argument " + Quoted(arg) + " (flags start with --)");
+        }
+
+        size_t eq = arg.find('=');
+        std::string_view name = arg.substr(0, eq);
+        const CommandLineFlag* flag = FindFlag(name);
+        if (!flag) return UsageError("unknown flag " + Printable(name));
+
+        std::string_view value;
+        if (flag->value.empty()) {
+            if (eq != std::string_view::npos) return UsageError(std::string(name) + " takes no value");
+        } else if (eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+            value = argv[++i];
+        } else {
+            return UsageError(std::string(name) + " needs a value: " + ExpectedForm(*flag));
+        }
+
+        switch (flag->parse(value, result.options)) {
+        case FlagOutcome::Ok:
+            break;
+        case FlagOutcome::BadValue:
+            return UsageError("bad value " + Quoted(value) + " for " + std::string(name) + ", expected " +
+                              ExpectedForm(*flag));
+        case FlagOutcome::ShowHelp:
+            result.exitCode = ParseResult::kExitOk;
+            result.message = HelpText();
+            return result;
+        case FlagOutcome::ShowVersion:
+            result.exitCode = ParseResult::kExitOk;
+            result.message = std::string(kProgram) + " " + DRIPDALE_VERSION + "\n";
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+// Facts about the running application and the device, and the few actions the game asks of the platform.
+// The application shell fills these in; game code reads them. No SDL here, so that logic tests need none.
+// Layering: engine/platform includes engine/core only; never game/.
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Application {
+public:
+    // Frames per second the loop aims for (default 60).
+    static int TargetFrameRate() { return s_targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps > 0 ? fps : 60; }
+
+    static bool IsHeadless() { return s_headless; }
+    static void SetHeadless(bool h) { s_headless = h; }
+    static const std::string& Version() { return s_version; }
+    static const std::string& PlatformName() { return s_platform; }
+    static const std::string& SystemLanguage() { return s_language; }
+    static void SetSystemLanguage(std::string lang) { s_language = std::move(lang); }
+
+    // The persistent data folder (saves, preference store); set from the command line or the platform.
+    static const std::string& DataDir() { return s_dataDir; }
+    static void SetDataDir(std::string dir) { s_dataDir = std::move(dir); }
+
+    // Ends the run after the current frame.
+    static void Quit() { s_quitRequested = true; }
+    static bool QuitRequested() { return s_quitRequested; }
+
+    // Low-memory notices from the system.
+    static void SetLowMemoryHandler(std::function<void()> h) { s_lowMemory = std::move(h); }
+    static void NotifyLowMemory() {
+        if (s_lowMemory) s_lowMemory();
+    }
+    // Frees cached assets that nothing uses; each cache registers its own sweep.
+    static void AddUnusedAssetSweep(std::function<void()> sweep);
+    static void UnloadUnusedAssets();
+
+    // Opens a web or store address with the system (a no-op when headless).
+    static void SetUrlOpener(std::function<void(const std::string&)> f) { s_openUrl = std::move(f); }
+    static void OpenUrl(const std::string& url) {
+        if (s_openUrl) s_openUrl(url);
+    }
+
+    static void Reset();
+
+private:
+    static inline int s_targetFrameRate = 60;
+    static inline bool s_headless = false;
+    static inline bool s_quitRequested = false;
+    static inline std::string s_version = DRIPDALE_VERSION;
+    static inline std::string s_platform = "Linux";
+    static inline std::string s_language = "en";
+    static inline std::string s_dataDir;
+    static inline std::function<void()> s_lowMemory;
+    static inline std::function<void(const std::string&)> s_openUrl;
+};
+
+// The screen (window or off-screen target) and what orientations the game allows.
+class Screen {
+public:
+    static int Width() { return s_width; }
+    static int Height() { return s_height; }
+    static void SetSize(int w, int h) {
+        s_width = w;
+        s_height = h;
+    }
+    // Dots per inch; 0 when unknown.
+    static float Dpi() { return s_dpi; }
+    static void SetDpi(float dpi) { s_dpi = dpi; }
+
+    static inline bool autorotateToPortrait = true;
+    static inline bool autorotateToPortraitUpsideDown = true;
+    static inline bool autorotateToLandscapeLeft = true;
+    static inline bool autorotateToLandscapeRight = true;
+
+private:
+    static inline int s_width = 720;
+    static inline int s_height = 1280;
+    static inline float s_dpi = 0.0f;
+};
+
+// The engine's logger. The game switches it off at start; errors of bad outside data still reach the
+// place that reports them (the trace, a dialog, the content checker), not this log.
+class Log {
+public:
+    static bool Enabled() { return s_enabled; }
+    static void SetEnabled(bool e) { s_enabled = e; }
+    static void Info(const std::string& message);
+    static void Error(const std::string& message);
+
+private:
+    static inline bool s_enabled = true;
+};
+
+} // namespace engine
