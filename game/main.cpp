@@ -1,1 +1,30 @@
-int main() { return 0; }
+// The game: parses the command line and runs the application loop on the main scene.
+
+#include "engine/app/App.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/Trace.h"
+#include "engine/time/Time.h"
+#include "game/core/GameLayers.h"
+#include "game/core/MakeDontDestroyMgers.h"
+#include "game/core/TimeM.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    engine::ParseResult parsed = engine::ParseCommandLine(argc, argv);
+    if (parsed.exitCode != engine::ParseResult::kContinue) {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    GameLayers::Define();
+    engine::AppHooks hooks;
+    hooks.beforeFirstScene = [] {
+        MakeDontDestroyMgers::OnBeforeSceneLoad();
+        // The game runs at its base time scale from the first frame.
+        float p = engine::Time::TimeScale();
+        engine::Time::SetTimeScale(TimeM::CurScale());
+        engine::Trace::Emit("timescale", p, TimeM::CurScale());
+    };
+    hooks.firstScene = "scenes/Main.json";
+    return engine::RunApp(parsed.options, hooks);
+}

@@ -1,0 +1,215 @@
+#include "engine/app/App.h"
+
+#include "engine/app/FramePacer.h"
+#include "engine/app/Platform.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Content.h"
+#include "engine/core/Random.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/gfx/Camera.h"
+#include "engine/platform/Application.h"
+#include "engine/time/Routine.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+
+#include <SDL.h>
+#include <array>
+#include <cstdio>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+std::array<std::vector<std::function<void()>>, static_cast<size_t>(FramePhase::Count)>& Hooks() {
+    static std::array<std::vector<std::function<void()>>, static_cast<size_t>(FramePhase::Count)> hooks;
+    return hooks;
+}
+
+void RunHooks(FramePhase p) {
+    for (auto& h : Hooks()[static_cast<size_t>(p)]) h();
+}
+
+// The picture the player sees is drawn into this target; a window shows it by a blit, a headless run keeps it
+// for read-back.
+class ScreenTarget {
+public:
+    ~ScreenTarget() { Release(); }
+    void Ensure(int w, int h) {
+        if (_fbo && w == _w && h == _h) return;
+        Release();
+        _w = w;
+        _h = h;
+        glGenFramebuffers(1, &_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glGenRenderbuffers(1, &_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, _color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+        glGenRenderbuffers(1, &_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+    }
+    void Bind() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glViewport(0, 0, _w, _h);
+    }
+    void BlitToWindow(int w, int h) const {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _w, _h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    void Release() {
+        if (!_fbo) return;
+        glDeleteFramebuffers(1, &_fbo);
+        glDeleteRenderbuffers(1, &_color);
+        glDeleteRenderbuffers(1, &_depth);
+        _fbo = _color = _depth = 0;
+    }
+
+private:
+    GLuint _fbo = 0, _color = 0, _depth = 0;
+    int _w = 0, _h = 0;
+};
+
+void RenderCameras() {
+    static std::vector<Camera*> cameras;
+    Camera::Collect(cameras);
+    if (cameras.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cameras) c->Render();
+}
+
+} // namespace
+
+void Frame::AddHook(FramePhase phase, std::function<void()> hook) {
+    Hooks()[static_cast<size_t>(phase)].push_back(std::move(hook));
+}
+
+void Frame::ClearHooks() {
+    for (auto& h : Hooks()) h.clear();
+}
+
+void Frame::Run(double realSeconds, bool render) {
+    Time::Advance(realSeconds);
+    Trace::SetClock(Time::FrameCount(), Time::RealtimeSinceStartup());
+    int steps = Time::TakeFixedSteps();
+    Time::SetInFixedStep(true);
+    for (int i = 0; i < steps; ++i) {
+        World::RunFixedUpdates();
+        RunHooks(FramePhase::Physics);
+    }
+    Time::SetInFixedStep(false);
+    RunHooks(FramePhase::Input);
+    World::RunStarts();
+    World::RunUpdates();
+    Routines::Update();
+    Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    World::RunLateUpdates();
+    RunHooks(FramePhase::Readback);
+    if (render) RenderCameras();
+    RunHooks(FramePhase::Ui);
+    World::RunEndOfFrame();
+}
+
+int RunApp(const AppOptions& options, const AppHooks& hooks) {
+    Trace::SetEnabled(options.trace);
+    Application::SetHeadless(options.headless);
+    if (options.seed) Random::Seed(*options.seed);
+
+    Platform platform;
+    PlatformDesc desc;
+    desc.headless = options.headless;
+    desc.width = options.width;
+    desc.height = options.height;
+    std::string error;
+    if (!platform.Init(desc, &error)) {
+        std::fprintf(stderr, "dripdale: %s\n", error.c_str());
+        return 1;
+    }
+    glm::ivec2 drawable = options.headless ? glm::ivec2(options.width, options.height) : platform.DrawableSize();
+    Screen::SetSize(drawable.x, drawable.y);
+    Screen::SetDpi(platform.Dpi());
+    Application::SetSystemLanguage(platform.SystemLanguage());
+    Application::SetUrlOpener([&platform](const std::string& url) { platform.OpenUrl(url); });
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "dripdale: cannot create data folder '%s': %s\n", options.dataDir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        Application::SetDataDir(options.dataDir);
+    } else {
+        Application::SetDataDir(platform.PrefPath("Ruvo", "Dripdale"));
+    }
+
+    if (hooks.beforeFirstScene) hooks.beforeFirstScene();
+    std::string first = options.scene.empty() ? hooks.firstScene : options.scene;
+    LoadReport report;
+    if (!World::LoadScene(first, false, &report)) {
+        std::fprintf(stderr, "dripdale: cannot load the scene: %s", report.Joined().c_str());
+        return 1;
+    }
+    if (!report.Ok()) std::fprintf(stderr, "dripdale: scene '%s' has errors:\n%s", first.c_str(),
+                                   report.Joined().c_str());
+
+    ScreenTarget screen;
+    FramePacer pacer(Application::TargetFrameRate());
+    pacer.SetSleeping(FramePacer::ShouldSleep(options.headless, options.fixedDt));
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::vector<AppEvent> events;
+    bool quit = false;
+    for (int frame = 0; !quit && (options.frames <= 0 || frame < options.frames); ++frame) {
+        events.clear();
+        platform.PollEvents(events);
+        for (const AppEvent& e : events) {
+            switch (e.type) {
+            case AppEventType::Quit: quit = true; break;
+            case AppEventType::FocusGained: World::SendAppFocus(true); break;
+            case AppEventType::FocusLost: World::SendAppFocus(false); break;
+            case AppEventType::Paused: World::SendAppPause(true); break;
+            case AppEventType::Resumed: World::SendAppPause(false); break;
+            case AppEventType::Resized:
+                if (!options.headless) Screen::SetSize(e.size.x, e.size.y);
+                break;
+            case AppEventType::LowMemory: Application::NotifyLowMemory(); break;
+            default: break;
+            }
+        }
+        if (quit) break;
+        uint64_t now = SDL_GetPerformanceCounter();
+        double realDt = options.fixedDt > 0.0 ? options.fixedDt : static_cast<double>(now - last) / freq;
+        last = now;
+        if (frame == 0 && options.fixedDt <= 0.0) realDt = 1.0 / Application::TargetFrameRate();
+
+        screen.Ensure(Screen::Width(), Screen::Height());
+        screen.Bind();
+        Frame::Run(realDt, true);
+        if (!options.headless) {
+            glm::ivec2 d = platform.DrawableSize();
+            screen.BlitToWindow(d.x, d.y);
+            platform.Swap();
+        }
+        pacer.SetTargetFps(Application::TargetFrameRate());
+        pacer.EndFrame();
+        if (Application::QuitRequested()) quit = true;
+    }
+    World::SendAppQuit();
+    World::Reset();
+    Routines::Clear();
+    Tweens::Clear();
+    screen.Release();
+    return 0;
+}
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// The application loop: one frame in the engine's fixed order, and the run of the whole program in a window
+// or headless. Systems that live outside the core (physics, input, read-back, UI) hook into their phase.
+//
+// A frame: platform events and input; fixed steps (fixed updates, then physics); input processing; starts;
+// updates; routines; tweens; late updates; read-back completions; cameras in depth order; UI; end-of-frame
+// destruction; present.
+
+#include "engine/app/CommandLine.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class FramePhase { Physics, Input, Readback, Ui, Count };
+
+class Frame {
+public:
+    // Adds a system's work to a phase; hooks of one phase run in the order added.
+    static void AddHook(FramePhase phase, std::function<void()> hook);
+    static void ClearHooks();
+    // Runs one frame that lasted realSeconds. Cameras draw only when render is set (a GL context exists).
+    static void Run(double realSeconds, bool render);
+};
+
+struct AppHooks {
+    // Runs once after the platform is up, before the first scene is loaded.
+    std::function<void()> beforeFirstScene;
+    // The first scene's template, unless the command line names one.
+    std::string firstScene;
+};
+
+// Runs the program until quit or the frame count of the options; returns the process exit status.
+int RunApp(const AppOptions& options, const AppHooks& hooks);
+
+} // namespace engine

@@ -1,0 +1,66 @@
+// Runs the game binary headless the way a player or a script would, and reads what it says.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct GameOutput {
+    int status = -1;
+    std::string out;
+};
+
+GameOutput RunGame(const std::string& args) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + " 2>&1";
+    GameOutput r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+} // namespace
+
+TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
+    auto dir = std::filesystem::temp_directory_path() / "dripdale-run-test";
+    std::filesystem::remove_all(dir);
+    GameOutput r = RunGame("--headless --frames 120 --fixed-dt 0.0166667 --trace --seed 7 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("0 0.000 timescale 1 0.9\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(dir)) << "the data folder is made on demand";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameRun, BadFlagsAndBadScenesFailWithAClearMessage) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--frames", 2, "--frames"},
+        {"--size 12", 2, "--size"},
+        {"--no-such-flag", 2, "--no-such-flag"},
+        {"--headless --frames 1 --scene scenes/absent.json", 1, "absent.json"},
+    };
+    for (const Case& c : cases) {
+        GameOutput r = RunGame(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+    GameOutput v = RunGame("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("dripdale ", 0), 0u) << v.out;
+}
