@@ -7,6 +7,7 @@
 #include "game/core/GameLayers.h"
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
+#include "game/ui/HInputModule.h"
 
 #include <cstdio>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     GameLayers::Define();
+    // The touch-disabled flag lasts until the end of the next input pass.
+    engine::Frame::AddHook(engine::FramePhase::Input, [] { HInputModule::ClearDT(); });
     engine::AppHooks hooks;
     hooks.beforeFirstScene = [] {
         MakeDontDestroyMgers::OnBeforeSceneLoad();

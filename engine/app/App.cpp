@@ -172,6 +172,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     for (int frame = 0; !quit && (options.frames <= 0 || frame < options.frames); ++frame) {
         events.clear();
         platform.PollEvents(events);
+        Application::SetBackKeyDown(false);
         for (const AppEvent& e : events) {
             switch (e.type) {
             case AppEventType::Quit: quit = true; break;
@@ -183,6 +184,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
                 if (!options.headless) Screen::SetSize(e.size.x, e.size.y);
                 break;
             case AppEventType::LowMemory: Application::NotifyLowMemory(); break;
+            case AppEventType::BackKey: Application::SetBackKeyDown(true); break;
             default: break;
             }
         }

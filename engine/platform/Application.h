@@ -25,6 +25,10 @@ public:
     static const std::string& DataDir() { return s_dataDir; }
     static void SetDataDir(std::string dir) { s_dataDir = std::move(dir); }
 
+    // The platform's back key (Esc on desktop) went down during this frame's events.
+    static bool BackKeyDown() { return s_backKeyDown; }
+    static void SetBackKeyDown(bool down) { s_backKeyDown = down; }
+
     // Ends the run after the current frame.
     static void Quit() { s_quitRequested = true; }
     static bool QuitRequested() { return s_quitRequested; }
@@ -50,6 +54,7 @@ private:
     static inline int s_targetFrameRate = 60;
     static inline bool s_headless = false;
     static inline bool s_quitRequested = false;
+    static inline bool s_backKeyDown = false;
     static inline std::string s_version = DRIPDALE_VERSION;
     static inline std::string s_platform = "Linux";
     static inline std::string s_language = "en";
