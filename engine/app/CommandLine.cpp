@@ -69,6 +69,16 @@ FlagOutcome ParseScene(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+// FILE@FRAME: the picture shown at that frame (0 is the first) is written to FILE as a PNG. Repeatable.
+FlagOutcome ParseScreenshot(std::string_view v, AppOptions& o) {
+    size_t at = v.rfind('@');
+    if (at == std::string_view::npos || at == 0) return FlagOutcome::BadValue;
+    int frame = 0;
+    if (!ParseNumber(v.substr(at + 1), frame) || frame < 0) return FlagOutcome::BadValue;
+    o.screenshots.push_back({std::string(v.substr(0, at)), frame});
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseTrace(std::string_view, AppOptions& o) {
     o.trace = true;
     return FlagOutcome::Ok;
@@ -93,6 +103,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--data-dir", "DIR", "persistent data folder and preference store", "DIR a non-empty path",
      ParseDataDir},
     {"--scene", "FILE", "start with this template as the main scene", "FILE a non-empty path", ParseScene},
+    {"--screenshot", "FILE@FRAME", "write what the player sees at that frame to FILE (PNG); repeatable",
+     "FILE a path, FRAME an integer >= 0", ParseScreenshot},
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
     {"--version", "", "print the version and exit", "", ParseVersion},
     {"--help", "", "print this help and exit", "", ParseHelp},

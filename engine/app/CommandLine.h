@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +23,12 @@ struct AppOptions {
     std::string dataDir;          // persistent folder and preference store; empty: the platform's own
     std::string scene;            // template file to start with as the main scene; empty: the usual one
     bool trace = false;           // one machine-readable line per important event on stdout
+    struct Shot {
+        std::string file;
+        int frame = 0; // 0 is the first frame
+        bool operator==(const Shot&) const = default;
+    };
+    std::vector<Shot> screenshots; // pictures to write during the run
 
     bool operator==(const AppOptions&) const = default;
 };

@@ -29,6 +29,8 @@ void Content::SetRoot(std::string dir) { RootStorage() = std::move(dir); }
 std::string Content::Resolve(const std::string& path) {
     if (path.empty()) return Root();
     if (path[0] == '/' || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) return path;
+    // "content/scenes/x.json" names the same file as "scenes/x.json".
+    if (path.rfind("content/", 0) == 0) return Root() + "/" + path.substr(8);
     return Root() + "/" + path;
 }
 

@@ -53,6 +53,8 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
     lastWins.frames = 5;
     AppOptions withEquals;
     withEquals.dataDir = "a=b";
+    AppOptions shots;
+    shots.screenshots = {{"out@2x.png", 30}, {"first.png", 0}};
     const Case cases[] = {
         {{}, AppOptions{}},
         {{"--headless", "--size", "360x640", "--frames", "3", "--fixed-dt", "0.05", "--seed", "4294967295",
@@ -65,6 +67,7 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
         {{"--size=1x1", "--frames=1", "--fixed-dt=1", "--seed=0"}, bounds},
         {{"--frames", "2", "--frames", "5"}, lastWins},
         {{"--data-dir=a=b"}, withEquals},
+        {{"--screenshot", "out@2x.png@30", "--screenshot=first.png@0"}, shots},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Join(c.args));
@@ -110,6 +113,9 @@ TEST(CommandLine, BadArgumentListsExitWithStatusTwoAndOneLineNamingTheFlag) {
         {{"--size=7.5x3"}, "bad value \"7.5x3\" for --size"},
         {{"--size=99999999999x5"}, "bad value \"99999999999x5\" for --size"},
         {{"--frames", "0"}, "bad value \"0\" for --frames, expected --frames N (N an integer >= 1)"},
+        {{"--screenshot", "out.png"}, "bad value \"out.png\" for --screenshot"},
+        {{"--screenshot", "@3"}, "bad value \"@3\" for --screenshot"},
+        {{"--screenshot", "a.png@-1"}, "bad value \"a.png@-1\" for --screenshot"},
         {{"--frames", "-3"}, "bad value \"-3\" for --frames"},
         {{"--frames=abc"}, "bad value \"abc\" for --frames"},
         {{"--frames=2.5"}, "bad value \"2.5\" for --frames"},
