@@ -134,7 +134,8 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         std::fprintf(stderr, "dripdale: %s\n", error.c_str());
         return 1;
     }
-    glm::ivec2 drawable = options.headless ? glm::ivec2(options.width, options.height) : platform.DrawableSize();
+    glm::ivec2 drawable =
+        options.headless ? glm::ivec2(options.width, options.height) : platform.DrawableSize();
     Screen::SetSize(drawable.x, drawable.y);
     Screen::SetDpi(platform.Dpi());
     Application::SetSystemLanguage(platform.SystemLanguage());
@@ -159,8 +160,8 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         std::fprintf(stderr, "dripdale: cannot load the scene: %s", report.Joined().c_str());
         return 1;
     }
-    if (!report.Ok()) std::fprintf(stderr, "dripdale: scene '%s' has errors:\n%s", first.c_str(),
-                                   report.Joined().c_str());
+    if (!report.Ok())
+        std::fprintf(stderr, "dripdale: scene '%s' has errors:\n%s", first.c_str(), report.Joined().c_str());
 
     ScreenTarget screen;
     FramePacer pacer(Application::TargetFrameRate());
@@ -175,17 +176,32 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         Application::SetBackKeyDown(false);
         for (const AppEvent& e : events) {
             switch (e.type) {
-            case AppEventType::Quit: quit = true; break;
-            case AppEventType::FocusGained: World::SendAppFocus(true); break;
-            case AppEventType::FocusLost: World::SendAppFocus(false); break;
-            case AppEventType::Paused: World::SendAppPause(true); break;
-            case AppEventType::Resumed: World::SendAppPause(false); break;
+            case AppEventType::Quit:
+                quit = true;
+                break;
+            case AppEventType::FocusGained:
+                World::SendAppFocus(true);
+                break;
+            case AppEventType::FocusLost:
+                World::SendAppFocus(false);
+                break;
+            case AppEventType::Paused:
+                World::SendAppPause(true);
+                break;
+            case AppEventType::Resumed:
+                World::SendAppPause(false);
+                break;
             case AppEventType::Resized:
                 if (!options.headless) Screen::SetSize(e.size.x, e.size.y);
                 break;
-            case AppEventType::LowMemory: Application::NotifyLowMemory(); break;
-            case AppEventType::BackKey: Application::SetBackKeyDown(true); break;
-            default: break;
+            case AppEventType::LowMemory:
+                Application::NotifyLowMemory();
+                break;
+            case AppEventType::BackKey:
+                Application::SetBackKeyDown(true);
+                break;
+            default:
+                break;
             }
         }
         if (quit) break;

@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Component::~Component() { Routines::StopAll(this); }
+Component::~Component() {
+    Routines::StopAll(this);
+}
 
-Transform* Component::transform() const { return _go ? _go->transform() : nullptr; }
+Transform* Component::transform() const {
+    return _go ? _go->transform() : nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -20,9 +24,13 @@ void Component::SetEnabled(bool enabled) {
         World::DisableComponent(this);
 }
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _hooked && _go && _go->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _hooked && _go && _go->ActiveInHierarchy();
+}
 
-std::string_view Component::TypeName() const { return _type ? std::string_view(_type->name) : "Component"; }
+std::string_view Component::TypeName() const {
+    return _type ? std::string_view(_type->name) : "Component";
+}
 
 RoutineId Component::StartRoutine(Routine routine) {
     // A routine of a component that is not running would never be stopped by its OnDisable.

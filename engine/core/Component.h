@@ -75,11 +75,11 @@ private:
     GameObject* _go = nullptr;
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
-    bool _created = false;  // OnCreate ran
-    bool _started = false;  // Start ran
-    bool _hooked = false;   // OnEnable ran and OnDisable has not run since
+    bool _created = false;   // OnCreate ran
+    bool _started = false;   // Start ran
+    bool _hooked = false;    // OnEnable ran and OnDisable has not run since
     bool _destroyed = false; // OnDestroy ran (or is running)
-    int _liveIndex = -1;    // slot in the world's list of enabled components
+    int _liveIndex = -1;     // slot in the world's list of enabled components
 };
 
 } // namespace engine

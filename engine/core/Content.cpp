@@ -23,8 +23,12 @@ std::string& RootStorage() {
 }
 } // namespace
 
-const std::string& Content::Root() { return RootStorage(); }
-void Content::SetRoot(std::string dir) { RootStorage() = std::move(dir); }
+const std::string& Content::Root() {
+    return RootStorage();
+}
+void Content::SetRoot(std::string dir) {
+    RootStorage() = std::move(dir);
+}
 
 std::string Content::Resolve(const std::string& path) {
     if (path.empty()) return Root();

@@ -108,7 +108,8 @@ void GameObject::SetParent(GameObject* parent, bool worldStays) {
         _transform->SetPosition(pos);
         _transform->SetRotation(rot);
         glm::vec3 ps = parent ? parent->transform()->LossyScale() : glm::vec3(1.0f);
-        _transform->SetLocalScale(glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+        _transform->SetLocalScale(glm::vec3(ps.x != 0 ? scale.x / ps.x : scale.x,
+                                            ps.y != 0 ? scale.y / ps.y : scale.y,
                                             ps.z != 0 ? scale.z / ps.z : scale.z));
     }
     bool nowActive = ActiveInHierarchy();

@@ -54,8 +54,12 @@ Object::~Object() {
     --s_liveCount;
 }
 
-uint32_t Object::Generation() const { return Slots()[_slot].gen; }
+uint32_t Object::Generation() const {
+    return Slots()[_slot].gen;
+}
 
-int Object::LiveCount() { return s_liveCount; }
+int Object::LiveCount() {
+    return s_liveCount;
+}
 
 } // namespace engine

@@ -35,7 +35,9 @@ Registry& R() {
 
 } // namespace
 
-const TypeInfo* TypeInfo::Base() const { return baseTypeId ? TypeRegistry::Find(*baseTypeId) : nullptr; }
+const TypeInfo* TypeInfo::Base() const {
+    return baseTypeId ? TypeRegistry::Find(*baseTypeId) : nullptr;
+}
 
 const TypeInfo* TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     Registry& r = Raw();
@@ -61,7 +63,9 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::FindFor(const Component& c) { return Find(typeid(c)); }
+const TypeInfo* TypeRegistry::FindFor(const Component& c) {
+    return Find(typeid(c));
+}
 
 const std::vector<const TypeInfo*>& TypeRegistry::All() {
     return R().all;

@@ -46,12 +46,23 @@ struct AssetRef {
 };
 
 enum class FieldKind {
-    Bool, Int, Float, Double, String, Enum,
-    Vec2, Vec3, Vec4, Quat, Color,
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
     ObjectRef,    // Ref<GameObject>
     ComponentRef, // Ref<SomeComponent>
-    Template, Asset,
-    List, Record,
+    Template,
+    Asset,
+    List,
+    Record,
 };
 
 struct RecordInfo;
@@ -102,7 +113,9 @@ struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 template <class R>
 const RecordInfo* RecordOf();
@@ -152,7 +165,9 @@ public:
     // The most derived registered type of a component.
     static const TypeInfo* FindFor(const Component& c);
     template <class T>
-    static const TypeInfo* Of() { return Find(typeid(T)); }
+    static const TypeInfo* Of() {
+        return Find(typeid(T));
+    }
     static const std::vector<const TypeInfo*>& All();
     static const TypeInfo* Add(std::unique_ptr<TypeInfo> info);
     static std::unique_ptr<Component> Create(std::string_view name);
@@ -196,23 +211,34 @@ const RecordInfo* RecordOf() {
 
 template <class V>
 void Describe(FieldDesc& f) {
-    if constexpr (std::is_same_v<V, bool>) f.kind = FieldKind::Bool;
+    if constexpr (std::is_same_v<V, bool>)
+        f.kind = FieldKind::Bool;
     else if constexpr (std::is_enum_v<V>) {
         f.kind = FieldKind::Enum;
         f.enumSize = sizeof(V);
     } else if constexpr (std::is_integral_v<V>) {
         static_assert(sizeof(V) == 4, "integer designer fields are 32-bit");
         f.kind = FieldKind::Int;
-    } else if constexpr (std::is_same_v<V, float>) f.kind = FieldKind::Float;
-    else if constexpr (std::is_same_v<V, double>) f.kind = FieldKind::Double;
-    else if constexpr (std::is_same_v<V, std::string>) f.kind = FieldKind::String;
-    else if constexpr (std::is_same_v<V, glm::vec2>) f.kind = FieldKind::Vec2;
-    else if constexpr (std::is_same_v<V, glm::vec3>) f.kind = FieldKind::Vec3;
-    else if constexpr (std::is_same_v<V, glm::vec4>) f.kind = FieldKind::Vec4;
-    else if constexpr (std::is_same_v<V, glm::quat>) f.kind = FieldKind::Quat;
-    else if constexpr (std::is_same_v<V, Color>) f.kind = FieldKind::Color;
-    else if constexpr (std::is_same_v<V, TemplateRef>) f.kind = FieldKind::Template;
-    else if constexpr (std::is_same_v<V, AssetRef>) f.kind = FieldKind::Asset;
+    } else if constexpr (std::is_same_v<V, float>)
+        f.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<V, double>)
+        f.kind = FieldKind::Double;
+    else if constexpr (std::is_same_v<V, std::string>)
+        f.kind = FieldKind::String;
+    else if constexpr (std::is_same_v<V, glm::vec2>)
+        f.kind = FieldKind::Vec2;
+    else if constexpr (std::is_same_v<V, glm::vec3>)
+        f.kind = FieldKind::Vec3;
+    else if constexpr (std::is_same_v<V, glm::vec4>)
+        f.kind = FieldKind::Vec4;
+    else if constexpr (std::is_same_v<V, glm::quat>)
+        f.kind = FieldKind::Quat;
+    else if constexpr (std::is_same_v<V, Color>)
+        f.kind = FieldKind::Color;
+    else if constexpr (std::is_same_v<V, TemplateRef>)
+        f.kind = FieldKind::Template;
+    else if constexpr (std::is_same_v<V, AssetRef>)
+        f.kind = FieldKind::Asset;
     else if constexpr (IsRef<V>::value) {
         using Target = typename IsRef<V>::Target;
         if constexpr (std::is_same_v<Target, GameObject>) {

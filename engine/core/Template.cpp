@@ -61,12 +61,18 @@ const Parsed& Parse(const std::string& path) {
 
 std::string TypeName(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "a number";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "a number";
     }
 }
 
@@ -98,8 +104,8 @@ public:
     }
     void FieldError(const std::string& where, std::string_view type, const std::string& field,
                     const std::string& msg) {
-        _rep.Add(_file + ": " + (where.empty() ? "/" : where) + " (" + std::string(type) + "): field `" + field +
-                 "`: " + msg);
+        _rep.Add(_file + ": " + (where.empty() ? "/" : where) + " (" + std::string(type) + "): field `" +
+                 field + "`: " + msg);
     }
 
     // ---- values ------------------------------------------------------------------------------------------
@@ -130,12 +136,17 @@ public:
             *static_cast<int32_t*>(addr) = v.get<int32_t>();
             return "";
         case FieldKind::Enum: {
-            if (!v.is_number_integer()) return "expected an enumeration value (a whole number), got " + TypeName(v);
+            if (!v.is_number_integer())
+                return "expected an enumeration value (a whole number), got " + TypeName(v);
             int64_t x = v.get<int64_t>();
-            if (f.enumSize == 1) *static_cast<int8_t*>(addr) = static_cast<int8_t>(x);
-            else if (f.enumSize == 2) *static_cast<int16_t*>(addr) = static_cast<int16_t>(x);
-            else if (f.enumSize == 8) *static_cast<int64_t*>(addr) = x;
-            else *static_cast<int32_t*>(addr) = static_cast<int32_t>(x);
+            if (f.enumSize == 1)
+                *static_cast<int8_t*>(addr) = static_cast<int8_t>(x);
+            else if (f.enumSize == 2)
+                *static_cast<int16_t*>(addr) = static_cast<int16_t>(x);
+            else if (f.enumSize == 8)
+                *static_cast<int64_t*>(addr) = x;
+            else
+                *static_cast<int32_t*>(addr) = static_cast<int32_t>(x);
             return "";
         }
         case FieldKind::Float:
@@ -195,7 +206,8 @@ public:
         }
         case FieldKind::Template:
         case FieldKind::Asset: {
-            if (!v.is_string() && !v.is_null()) return "expected a file path under content/, got " + TypeName(v);
+            if (!v.is_string() && !v.is_null())
+                return "expected a file path under content/, got " + TypeName(v);
             std::string p = v.is_null() ? "" : v.get<std::string>();
             if (p.find("..") != std::string::npos || (!p.empty() && p[0] == '/'))
                 return "the path '" + p + "' leaves the content folder";
@@ -223,15 +235,16 @@ public:
                 return "expected an object path (\"A/B\") or {\"path\", \"type\"}, got " + TypeName(v);
             }
             std::string fwhere = where;
-            _fixups.push_back({addr, &f, path, type, fwhere + "\x1f" + std::string(typeName) + "\x1f" + f.name,
-                               base, scene});
+            _fixups.push_back({addr, &f, path, type,
+                               fwhere + "\x1f" + std::string(typeName) + "\x1f" + f.name, base, scene});
             return "";
         }
         case FieldKind::List: {
             if (!v.is_array()) return "expected a list, got " + TypeName(v);
             f.listResize(addr, v.size());
             for (size_t i = 0; i < v.size(); ++i) {
-                std::string msg = ReadValue(v[i], f.listAt(addr, i), *f.element, where, base, scene, typeName);
+                std::string msg =
+                    ReadValue(v[i], f.listAt(addr, i), *f.element, where, base, scene, typeName);
                 if (!msg.empty()) return "item " + std::to_string(i) + ": " + msg;
             }
             return "";
@@ -264,26 +277,34 @@ public:
             float e[3];
             const std::string& k = it.key();
             if (k == "pos") {
-                if (ReadFloats(*it, e, 3)) tr->SetLocalPosition({e[0], e[1], e[2]});
-                else Error(where + "/transform/pos", "expected [x, y, z]");
+                if (ReadFloats(*it, e, 3))
+                    tr->SetLocalPosition({e[0], e[1], e[2]});
+                else
+                    Error(where + "/transform/pos", "expected [x, y, z]");
             } else if (k == "rot") {
                 glm::quat q;
                 FieldDesc qd;
                 qd.kind = FieldKind::Quat;
                 std::string msg = ReadValue(*it, &q, qd, where, nullptr, nullptr, "Transform");
-                if (msg.empty()) tr->SetLocalRotation(q);
-                else Error(where + "/transform/rot", msg);
+                if (msg.empty())
+                    tr->SetLocalRotation(q);
+                else
+                    Error(where + "/transform/rot", msg);
             } else if (k == "scale") {
-                if (it->is_number()) tr->SetLocalScale(glm::vec3(it->get<float>()));
-                else if (ReadFloats(*it, e, 3)) tr->SetLocalScale({e[0], e[1], e[2]});
-                else Error(where + "/transform/scale", "expected [x, y, z] or a number");
+                if (it->is_number())
+                    tr->SetLocalScale(glm::vec3(it->get<float>()));
+                else if (ReadFloats(*it, e, 3))
+                    tr->SetLocalScale({e[0], e[1], e[2]});
+                else
+                    Error(where + "/transform/scale", "expected [x, y, z] or a number");
             } else {
                 Error(where + "/transform", "unknown key '" + k + "' (pos, rot, scale)");
             }
         }
     }
 
-    void ReadComponent(const Json& cj, GameObject* g, const std::string& where, GameObject* base, Scene* scene) {
+    void ReadComponent(const Json& cj, GameObject* g, const std::string& where, GameObject* base,
+                       Scene* scene) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
             Error(where, "a component is an object with a \"type\"");
             return;
@@ -301,15 +322,18 @@ public:
         std::unique_ptr<Component> comp = info->create();
         comp->_type = info;
         Component* raw = comp.get();
-        // Base types first, so that their fields are known; each level converts the component to its own address.
+        // Base types first, so that their fields are known; each level converts the component to its own
+        // address.
         std::vector<const TypeInfo*> chain;
         for (const TypeInfo* t = info; t; t = t->Base()) chain.insert(chain.begin(), t);
         for (auto it = cj.begin(); it != cj.end(); ++it) {
             const std::string& key = it.key();
             if (key == "type") continue;
             if (key == "enabled") {
-                if (it->is_boolean()) raw->_enabled = it->get<bool>();
-                else FieldError(where, type, key, "expected true or false");
+                if (it->is_boolean())
+                    raw->_enabled = it->get<bool>();
+                else
+                    FieldError(where, type, key, "expected true or false");
                 continue;
             }
             const FieldDesc* fd = nullptr;
@@ -335,7 +359,8 @@ public:
 
     // Builds one object (not yet owned by anyone). base is the root of the template being built (null for the
     // scene's roots, which are their own bases only through scene paths).
-    std::unique_ptr<GameObject> Build(const Json& j, const std::string& where, GameObject* base, Scene* scene) {
+    std::unique_ptr<GameObject> Build(const Json& j, const std::string& where, GameObject* base,
+                                      Scene* scene) {
         if (!j.is_object()) {
             Error(where, "an object is a JSON object");
             return nullptr;
@@ -375,21 +400,30 @@ public:
             const std::string& k = it.key();
             const Json& v = *it;
             if (k == "name") {
-                if (v.is_string()) g->name = v.get<std::string>();
-                else Error(where + "/name", "expected a string");
+                if (v.is_string())
+                    g->name = v.get<std::string>();
+                else
+                    Error(where + "/name", "expected a string");
             } else if (k == "active") {
-                if (v.is_boolean()) g->_activeSelf = v.get<bool>();
-                else Error(where + "/active", "expected true or false");
+                if (v.is_boolean())
+                    g->_activeSelf = v.get<bool>();
+                else
+                    Error(where + "/active", "expected true or false");
             } else if (k == "tag") {
-                if (v.is_string()) g->_tag = v.get<std::string>();
-                else Error(where + "/tag", "expected a string");
+                if (v.is_string())
+                    g->_tag = v.get<std::string>();
+                else
+                    Error(where + "/tag", "expected a string");
             } else if (k == "layer") {
                 int layer = -1;
-                if (v.is_number_integer()) layer = v.get<int>();
-                else if (v.is_string()) layer = Layers::IndexOf(v.get<std::string>());
+                if (v.is_number_integer())
+                    layer = v.get<int>();
+                else if (v.is_string())
+                    layer = Layers::IndexOf(v.get<std::string>());
                 if (layer < 0 || layer >= Layers::COUNT)
                     Error(where + "/layer", "expected a layer name or a number 0..31, got " + v.dump());
-                else g->_layer = layer;
+                else
+                    g->_layer = layer;
             } else if (k == "transform") {
                 ReadTransform(v, g.get(), where);
             } else if (k == "components") {
@@ -456,16 +490,18 @@ public:
                     for (auto& comp : g->_components)
                         if (comp->_type && comp->_type->name == f.type) c = comp.get();
                     if (!c) {
-                        FieldError(where, type, field, "object '" + f.path + "' has no " + f.type + " component");
+                        FieldError(where, type, field,
+                                   "object '" + f.path + "' has no " + f.type + " component");
                         continue;
                     }
                 } else {
                     c = f.desc->findOn(g);
                     if (!c) {
-                        const TypeInfo* t = f.desc->targetType ? TypeRegistry::Find(*f.desc->targetType) : nullptr;
+                        const TypeInfo* t =
+                            f.desc->targetType ? TypeRegistry::Find(*f.desc->targetType) : nullptr;
                         FieldError(where, type, field,
-                                   "object '" + f.path + "' has no " + (t ? t->name : std::string("matching")) +
-                                       " component");
+                                   "object '" + f.path + "' has no " +
+                                       (t ? t->name : std::string("matching")) + " component");
                         continue;
                     }
                 }
@@ -606,9 +642,12 @@ bool Templates::Check(const std::string& path, LoadReport& report) {
     return report.errors.size() == before;
 }
 
-void Templates::ClearCache() { Cache().clear(); }
+void Templates::ClearCache() {
+    Cache().clear();
+}
 
-// ---- saving ------------------------------------------------------------------------------------------------
+// ---- saving
+// ------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -629,16 +668,21 @@ std::string PathFrom(const GameObject* root, const GameObject* g) {
 
 Json WriteValue(const void* addr, const FieldDesc& f, const GameObject* root) {
     switch (f.kind) {
-    case FieldKind::Bool: return *static_cast<const bool*>(addr);
-    case FieldKind::Int: return *static_cast<const int32_t*>(addr);
+    case FieldKind::Bool:
+        return *static_cast<const bool*>(addr);
+    case FieldKind::Int:
+        return *static_cast<const int32_t*>(addr);
     case FieldKind::Enum:
         if (f.enumSize == 1) return *static_cast<const int8_t*>(addr);
         if (f.enumSize == 2) return *static_cast<const int16_t*>(addr);
         if (f.enumSize == 8) return *static_cast<const int64_t*>(addr);
         return *static_cast<const int32_t*>(addr);
-    case FieldKind::Float: return *static_cast<const float*>(addr);
-    case FieldKind::Double: return *static_cast<const double*>(addr);
-    case FieldKind::String: return *static_cast<const std::string*>(addr);
+    case FieldKind::Float:
+        return *static_cast<const float*>(addr);
+    case FieldKind::Double:
+        return *static_cast<const double*>(addr);
+    case FieldKind::String:
+        return *static_cast<const std::string*>(addr);
     case FieldKind::Vec2: {
         auto v = *static_cast<const glm::vec2*>(addr);
         return Json::array({v.x, v.y});
@@ -659,8 +703,10 @@ Json WriteValue(const void* addr, const FieldDesc& f, const GameObject* root) {
         auto c = *static_cast<const Color*>(addr);
         return Json::array({c.r, c.g, c.b, c.a});
     }
-    case FieldKind::Template: return static_cast<const TemplateRef*>(addr)->path;
-    case FieldKind::Asset: return static_cast<const AssetRef*>(addr)->path;
+    case FieldKind::Template:
+        return static_cast<const TemplateRef*>(addr)->path;
+    case FieldKind::Asset:
+        return static_cast<const AssetRef*>(addr)->path;
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: {
         Object* o = f.read(addr);
@@ -670,7 +716,8 @@ Json WriteValue(const void* addr, const FieldDesc& f, const GameObject* root) {
         if (c) g = c->gameObject();
         std::string p = PathFrom(root, g);
         if (p == "\x1f") return nullptr;
-        if (f.kind == FieldKind::ObjectRef && c) return Json{{"path", p}, {"type", std::string(c->TypeName())}};
+        if (f.kind == FieldKind::ObjectRef && c)
+            return Json{{"path", p}, {"type", std::string(c->TypeName())}};
         return p;
     }
     case FieldKind::List: {
@@ -732,6 +779,8 @@ Json SaveObject(const GameObject* g, const GameObject* root) {
 
 } // namespace
 
-std::string Templates::Save(const GameObject* root) { return SaveObject(root, root).dump(2); }
+std::string Templates::Save(const GameObject* root) {
+    return SaveObject(root, root).dump(2);
+}
 
 } // namespace engine

@@ -14,8 +14,8 @@
 //
 // Loading runs in four steps: build the objects and set plain fields; resolve references; run each
 // component's OnAfterLoad; then the lifecycle hooks in tree order. A missing key keeps its default. An
-// unknown key, a bad value or an unresolved reference is an error naming file, object path, component and key;
-// loading goes on so that every error of a file is reported.
+// unknown key, a bad value or an unresolved reference is an error naming file, object path, component and
+// key; loading goes on so that every error of a file is reported.
 
 #include "engine/core/Reflect.h"
 

@@ -30,8 +30,12 @@ void Transform::SetLocalScale(glm::vec3 s) {
     MarkDirty();
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(_localRot); }
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(_localRot);
+}
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
+    SetLocalRotation(EulerToQuat(degrees));
+}
 
 const glm::mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
@@ -44,7 +48,9 @@ const glm::mat4& Transform::LocalToWorldMatrix() const {
     return _world;
 }
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(glm::vec3 world) {
     Transform* p = Parent();
@@ -61,8 +67,12 @@ void Transform::SetRotation(glm::quat world) {
     SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
 }
 
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
-void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
+glm::vec3 Transform::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
+void Transform::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(EulerToQuat(degrees));
+}
 
 glm::vec3 Transform::LossyScale() const {
     Transform* p = Parent();
@@ -118,8 +128,12 @@ void Transform::SetParent(Transform* parent, bool worldStays) {
     gameObject()->SetParent(parent ? parent->gameObject() : nullptr, worldStays);
 }
 
-int Transform::ChildCount() const { return gameObject()->ChildCount(); }
-Transform* Transform::GetChild(int i) const { return gameObject()->Child(i)->transform(); }
+int Transform::ChildCount() const {
+    return gameObject()->ChildCount();
+}
+Transform* Transform::GetChild(int i) const {
+    return gameObject()->Child(i)->transform();
+}
 
 Transform* Transform::Find(std::string_view path) const {
     GameObject* g = gameObject()->Find(path);

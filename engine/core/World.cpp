@@ -13,7 +13,7 @@ namespace {
 struct State {
     std::vector<std::unique_ptr<Scene>> scenes; // [0] is the persistent scene
     Scene* active = nullptr;
-    std::vector<Component*> live;     // enabled components on active objects; holes are null
+    std::vector<Component*> live; // enabled components on active objects; holes are null
     std::vector<Ref<Component>> pendingStart;
     std::vector<ObjectHandle> destroyQueue;
     std::vector<Scene*> unloadQueue;
@@ -180,13 +180,21 @@ void World::DestroyImmediate(Object* o) {
 
 // --- scenes -----------------------------------------------------------------------------------------------
 
-Scene* World::ActiveScene() { return S().active; }
+Scene* World::ActiveScene() {
+    return S().active;
+}
 void World::SetActiveScene(Scene* s) {
     if (s && !s->_persistent) S().active = s;
 }
-Scene* World::PersistentScene() { return S().scenes[0].get(); }
-int World::SceneCount() { return static_cast<int>(S().scenes.size()); }
-Scene* World::GetScene(int i) { return S().scenes[static_cast<size_t>(i)].get(); }
+Scene* World::PersistentScene() {
+    return S().scenes[0].get();
+}
+int World::SceneCount() {
+    return static_cast<int>(S().scenes.size());
+}
+Scene* World::GetScene(int i) {
+    return S().scenes[static_cast<size_t>(i)].get();
+}
 
 Scene* World::CreateScene(std::string name, bool additive) {
     State& s = S();
@@ -342,7 +350,9 @@ void World::SendAppQuit() {
     ForLive([](Component* c) { c->OnAppQuit(); });
 }
 
-const std::vector<Component*>& World::LiveComponents() { return S().live; }
+const std::vector<Component*>& World::LiveComponents() {
+    return S().live;
+}
 
 void World::RunEndOfFrame() {
     State& s = S();

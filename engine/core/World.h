@@ -25,8 +25,8 @@ public:
     static Scene* GetScene(int i);
     // Creates an empty scene; it becomes the active one unless additive.
     static Scene* CreateScene(std::string name, bool additive);
-    // Loads a scene template. Single mode destroys every object of the other non-persistent scenes at the end of
-    // this frame; additive keeps them. The new scene's objects run their create and enable hooks now.
+    // Loads a scene template. Single mode destroys every object of the other non-persistent scenes at the end
+    // of this frame; additive keeps them. The new scene's objects run their create and enable hooks now.
     // Returns null and fills the report when the file cannot be used.
     static Scene* LoadScene(const std::string& path, bool additive, LoadReport* report = nullptr);
     // Destroys the scene's objects at the end of the frame and drops the scene.

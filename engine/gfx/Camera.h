@@ -18,8 +18,8 @@ class Camera : public Component {
 public:
     CameraClear clearFlags = CameraClear::Color;
     Color backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
-    float depth = 0.0f;            // lower draws first
-    int cullingMask = -1;          // layers drawn, one bit a layer (-1: all)
+    float depth = 0.0f;   // lower draws first
+    int cullingMask = -1; // layers drawn, one bit a layer (-1: all)
     bool orthographic = false;
     float orthographicSize = 5.0f; // half the view height, metres
     float fieldOfView = 60.0f;     // vertical, degrees

@@ -12,7 +12,9 @@ std::vector<std::function<void()>>& Sweeps() {
 }
 } // namespace
 
-void Application::AddUnusedAssetSweep(std::function<void()> sweep) { Sweeps().push_back(std::move(sweep)); }
+void Application::AddUnusedAssetSweep(std::function<void()> sweep) {
+    Sweeps().push_back(std::move(sweep));
+}
 
 void Application::UnloadUnusedAssets() {
     for (auto& s : Sweeps()) s();

@@ -1,7 +1,7 @@
 #pragma once
-// Stepwise routines: C++20 coroutines that wait a frame, scaled seconds, real seconds or a condition, owned by
-// a component (or any owner key) and stopped when it is disabled or destroyed. Resumed once per frame in the
-// frame's routine phase, after the updates, on the main thread.
+// Stepwise routines: C++20 coroutines that wait a frame, scaled seconds, real seconds or a condition, owned
+// by a component (or any owner key) and stopped when it is disabled or destroyed. Resumed once per frame in
+// the frame's routine phase, after the updates, on the main thread.
 //
 //   Routine Blink(Light* l) { while (true) { l->on = !l->on; co_await WaitSeconds(0.5f); } }
 //   StartRoutine(Blink(light));
@@ -75,15 +75,25 @@ struct WaitSpec {
 };
 
 // Resume in the next frame.
-inline WaitSpec WaitFrame() { return {WaitKind::Frame, 0.0, {}}; }
+inline WaitSpec WaitFrame() {
+    return {WaitKind::Frame, 0.0, {}};
+}
 // Resume once this many seconds of scaled game time have passed (stands still at time scale 0).
-inline WaitSpec WaitSeconds(double s) { return {WaitKind::ScaledSeconds, s, {}}; }
+inline WaitSpec WaitSeconds(double s) {
+    return {WaitKind::ScaledSeconds, s, {}};
+}
 // Resume once this many seconds of real time have passed.
-inline WaitSpec WaitRealSeconds(double s) { return {WaitKind::RealSeconds, s, {}}; }
+inline WaitSpec WaitRealSeconds(double s) {
+    return {WaitKind::RealSeconds, s, {}};
+}
 // Resume in the first later frame in which the condition holds (checked once a frame).
-inline WaitSpec WaitUntil(std::function<bool()> c) { return {WaitKind::Until, 0.0, std::move(c)}; }
+inline WaitSpec WaitUntil(std::function<bool()> c) {
+    return {WaitKind::Until, 0.0, std::move(c)};
+}
 // Resume in the first later frame in which the condition no longer holds.
-inline WaitSpec WaitWhile(std::function<bool()> c) { return {WaitKind::While, 0.0, std::move(c)}; }
+inline WaitSpec WaitWhile(std::function<bool()> c) {
+    return {WaitKind::While, 0.0, std::move(c)};
+}
 
 using RoutineId = uint32_t;
 

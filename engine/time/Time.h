@@ -1,6 +1,6 @@
 #pragma once
-// Frame and fixed-step time. All clocks are advanced by the frame loop (or by a test) through Advance(); nothing
-// here reads the wall clock, so a run with a fixed frame time is reproducible frame by frame.
+// Frame and fixed-step time. All clocks are advanced by the frame loop (or by a test) through Advance();
+// nothing here reads the wall clock, so a run with a fixed frame time is reproducible frame by frame.
 // Layering: engine/time includes only the standard library; it never includes other engine folders or game/.
 
 namespace engine {

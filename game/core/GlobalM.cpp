@@ -1,4 +1,5 @@
 #include "game/core/GlobalM.h"
+
 #include "game/core/MainCamM.h"
 
 namespace {

@@ -11,7 +11,9 @@ public:
 
     const std::string& IOS_AppStoreID() const { return m_IOS_AppStoreID; }
 
-    static void Reflect(engine::TypeBuilder<GlobalM>& b) { b.Field("m_IOS_AppStoreID", &GlobalM::m_IOS_AppStoreID); }
+    static void Reflect(engine::TypeBuilder<GlobalM>& b) {
+        b.Field("m_IOS_AppStoreID", &GlobalM::m_IOS_AppStoreID);
+    }
 
 protected:
     void initedSton() override {}

@@ -8,15 +8,24 @@ const bool s_registered = engine::RegisterComponent<GmStateM>("GmStateM");
 
 const char* GmStateName(GmState s) {
     switch (s) {
-    case GmState::Launch: return "Launch";
-    case GmState::MakingLevel: return "MakingLevel";
-    case GmState::MakingStage: return "MakingStage";
-    case GmState::MakingItem: return "MakingItem";
-    case GmState::MakingBall: return "MakingBall";
-    case GmState::Play: return "Play";
-    case GmState::Goal: return "Goal";
-    case GmState::Dead: return "Dead";
-    case GmState::FlushLevel: return "FlushLevel";
+    case GmState::Launch:
+        return "Launch";
+    case GmState::MakingLevel:
+        return "MakingLevel";
+    case GmState::MakingStage:
+        return "MakingStage";
+    case GmState::MakingItem:
+        return "MakingItem";
+    case GmState::MakingBall:
+        return "MakingBall";
+    case GmState::Play:
+        return "Play";
+    case GmState::Goal:
+        return "Goal";
+    case GmState::Dead:
+        return "Dead";
+    case GmState::FlushLevel:
+        return "FlushLevel";
     }
     return "Unknown";
 }
@@ -45,4 +54,6 @@ void GmStateM::ResetStatics() {
     _eventStChagedLate = Evt::WithEmptyEntry();
 }
 
-void GmStateM::OnDestroy() { _eventStChaged = Evt::WithEmptyEntry(); }
+void GmStateM::OnDestroy() {
+    _eventStChaged = Evt::WithEmptyEntry();
+}

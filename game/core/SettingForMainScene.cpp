@@ -23,4 +23,6 @@ void SettingForMainScene::OnCreate() {
     Tweens::Setup(s);
 }
 
-void SettingForMainScene::OnAppQuit() { Tweens::Clear(); }
+void SettingForMainScene::OnAppQuit() {
+    Tweens::Clear();
+}

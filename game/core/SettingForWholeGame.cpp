@@ -17,7 +17,9 @@ bool SettingForWholeGame::AllowPortraitUpsideDown(int widthPx, int heightPx, flo
     return shortMm >= 90.0f;
 }
 
-void SettingForWholeGame::OnLowMemory() { Application::UnloadUnusedAssets(); }
+void SettingForWholeGame::OnLowMemory() {
+    Application::UnloadUnusedAssets();
+}
 
 void SettingForWholeGame::OnCreate() {
     if (isInited) return;

@@ -17,4 +17,6 @@ void StonBase::makeStonList() {
     for (StonBase* s : all) s_stonsDic->emplace(std::type_index(typeid(*s)), s);
 }
 
-void StonBase::deleteStonDic() { s_stonsDic.reset(); }
+void StonBase::deleteStonDic() {
+    s_stonsDic.reset();
+}

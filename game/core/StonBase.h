@@ -1,7 +1,7 @@
 #pragma once
-// The singleton base of every manager: `T::ST()` reaches the one instance of a manager type, finding it lazily
-// (even before it has initialised) through a table built from the object tagged "Root", then the scenes.
-// Layering: game/core builds on the engine and on game/ui's input module flag only.
+// The singleton base of every manager: `T::ST()` reaches the one instance of a manager type, finding it
+// lazily (even before it has initialised) through a table built from the object tagged "Root", then the
+// scenes. Layering: game/core builds on the engine and on game/ui's input module flag only.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -21,7 +21,9 @@ void Schedule(int intID, float delay, TwHelper::Act callback, const void* target
 }
 } // namespace
 
-const void* TwHelper::DTemp() { return &s_dtemp; }
+const void* TwHelper::DTemp() {
+    return &s_dtemp;
+}
 
 void TwHelper::DelayActGT(int intID, float delay, Act callback) {
     Schedule(intID, delay, std::move(callback), DTemp(), false, false);
@@ -45,14 +47,36 @@ void TwHelper::DelayActRT_DT(int intID, float delay, Act callback) {
     Schedule(intID, delay, std::move(callback), DTemp(), true, true);
 }
 
-void TwHelper::AllKillByID(int intID) { Tweens::Kill(intID, false); }
-void TwHelper::AllCompleteAndKill(int intID) { Tweens::Kill(intID, true); }
-void TwHelper::AllComplete(int intID) { Tweens::Complete(intID); }
-void TwHelper::AllKillByObj(const void* target) { Tweens::Kill(target, false); }
-void TwHelper::AllCompleteAndKill(const void* target) { Tweens::Kill(target, true); }
-bool TwHelper::IsTweening(int intID) { return Tweens::IsTweening(intID); }
-bool TwHelper::IsTweening(const void* obj) { return Tweens::IsTweening(obj); }
-void TwHelper::Pause(int intID) { Tweens::Pause(intID); }
-void TwHelper::Pause(const void* obj) { Tweens::Pause(obj); }
-void TwHelper::Play(int intID) { Tweens::Play(intID); }
-void TwHelper::Play(const void* obj) { Tweens::Play(obj); }
+void TwHelper::AllKillByID(int intID) {
+    Tweens::Kill(intID, false);
+}
+void TwHelper::AllCompleteAndKill(int intID) {
+    Tweens::Kill(intID, true);
+}
+void TwHelper::AllComplete(int intID) {
+    Tweens::Complete(intID);
+}
+void TwHelper::AllKillByObj(const void* target) {
+    Tweens::Kill(target, false);
+}
+void TwHelper::AllCompleteAndKill(const void* target) {
+    Tweens::Kill(target, true);
+}
+bool TwHelper::IsTweening(int intID) {
+    return Tweens::IsTweening(intID);
+}
+bool TwHelper::IsTweening(const void* obj) {
+    return Tweens::IsTweening(obj);
+}
+void TwHelper::Pause(int intID) {
+    Tweens::Pause(intID);
+}
+void TwHelper::Pause(const void* obj) {
+    Tweens::Pause(obj);
+}
+void TwHelper::Play(int intID) {
+    Tweens::Play(intID);
+}
+void TwHelper::Play(const void* obj) {
+    Tweens::Play(obj);
+}

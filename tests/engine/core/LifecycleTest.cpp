@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "Recorder.h"
 #include "engine/core/Transform.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::test;
@@ -31,8 +31,8 @@ TEST_F(Lifecycle, HooksRunInOrderThroughAFrameAndDestruction) {
     EXPECT_TRUE(TakeLog().empty()); // deferred to the end of the frame
     Frame();
     EXPECT_EQ(TakeLog(), (Strings{"A.Fixed", "A.Update", "A.Late", "A.Disable", "A.Destroy"}));
-    EXPECT_EQ(World::LiveComponents().size() - std::count(World::LiveComponents().begin(),
-                                                           World::LiveComponents().end(), nullptr),
+    EXPECT_EQ(World::LiveComponents().size() -
+                  std::count(World::LiveComponents().begin(), World::LiveComponents().end(), nullptr),
               0u);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // A component that logs every hook it receives as "<object>.<hook>", for checking the order of calls.
 
-#include <gtest/gtest.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -10,6 +8,7 @@
 #include "engine/time/Time.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/core/Template.h"
 
 #include "Recorder.h"
 #include "engine/core/Content.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace engine;
@@ -64,7 +64,8 @@ struct Gadget : GadgetBase {
     }
 };
 
-const bool s_reg = RegisterComponent<GadgetBase>("GadgetBase") && RegisterComponent<Gadget, GadgetBase>("Gadget");
+const bool s_reg =
+    RegisterComponent<GadgetBase>("GadgetBase") && RegisterComponent<Gadget, GadgetBase>("Gadget");
 
 struct TemplateFixture : EngineFixture {
     void SetUp() override {
@@ -139,7 +140,8 @@ TEST_F(TemplateLoad, ReportsEveryErrorWithFileObjectPathComponentAndKey) {
         "broken.json: /components/0 (Gadget): field `hinge`: no object at path 'Missing/Door'",
         "broken.json: /components/0 (Gadget): field `hingeRec`: object 'Plain' has no Recorder component",
     };
-    for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << "missing: " << e << "\n" << all;
+    for (const char* e : expected)
+        EXPECT_NE(all.find(e), std::string::npos) << "missing: " << e << "\n" << all;
     EXPECT_EQ(rep.errors.size(), std::size(expected)) << all;
 
     LoadReport bad;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "GlContext.h"
+
+#include <gtest/gtest.h>
 
 using engine::test::GlContext;
 

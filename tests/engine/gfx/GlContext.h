@@ -4,7 +4,6 @@
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-
 #include <string>
 
 namespace engine::test {
@@ -49,8 +48,13 @@ private:
         EGLConfig cfg = nullptr;
         EGLint n = 0;
         if (!eglChooseConfig(_display, cfgAttrs, &cfg, 1, &n) || n < 1) cfg = nullptr;
-        const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                   4,
+                                   EGL_CONTEXT_MINOR_VERSION,
+                                   5,
+                                   EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                   EGL_NONE};
         _context = eglCreateContext(_display, cfg, EGL_NO_CONTEXT, ctxAttrs);
         if (_context == EGL_NO_CONTEXT) {
             _error = "no GL 4.5 core context (EGL error " + std::to_string(eglGetError()) + ")";

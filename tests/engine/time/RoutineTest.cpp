@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine/time/Routine.h"
+
 #include "engine/time/Time.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -104,10 +104,12 @@ TEST_F(RoutineFixture, ARoutineMayStopItselfAndStartOthersWhileRunning) {
     int owner = 0, other = 0, ran = 0;
     auto self = [](int* o, int* ran) -> Routine {
         co_await WaitFrame();
-        Routines::Start([](int* r) -> Routine {
-            ++*r;
-            co_return;
-        }(ran), o);
+        Routines::Start(
+            [](int* r) -> Routine {
+                ++*r;
+                co_return;
+            }(ran),
+            o);
         Routines::StopAll(o); // stops this very routine: it is freed once it has suspended
         co_await WaitFrame();
         *ran += 100;

@@ -1,11 +1,10 @@
 // Runs the game binary headless the way a player or a script would, and reads what it says.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 
@@ -37,7 +36,8 @@ GameOutput RunGame(const std::string& args) {
 TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
     auto dir = std::filesystem::temp_directory_path() / "dripdale-run-test";
     std::filesystem::remove_all(dir);
-    GameOutput r = RunGame("--headless --frames 120 --fixed-dt 0.0166667 --trace --seed 7 --data-dir " + dir.string());
+    GameOutput r =
+        RunGame("--headless --frames 120 --fixed-dt 0.0166667 --trace --seed 7 --data-dir " + dir.string());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("0 0.000 timescale 1 0.9\n"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::is_directory(dir)) << "the data folder is made on demand";

@@ -1,8 +1,6 @@
 #pragma once
 // Resets the engine and the game's static state between tests, and steps frames on a manual clock.
 
-#include <gtest/gtest.h>
-
 #include "engine/app/App.h"
 #include "engine/app/Trace.h"
 #include "engine/core/World.h"
@@ -12,6 +10,8 @@
 #include "game/core/GmStateM.h"
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
+
+#include <gtest/gtest.h>
 
 struct GameFixture : ::testing::Test {
     void SetUp() override { ResetAll(); }

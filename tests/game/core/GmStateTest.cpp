@@ -75,9 +75,9 @@ TEST_F(GmStates, AListenerRemovingItselfIsCalledOnceAndTheOthersStillAre) {
 
 TEST_F(GmStates, CanMakeItemOnlyFromMakingBallToDead) {
     const std::pair<GmState, bool> cases[] = {
-        {GmState::Launch, false}, {GmState::MakingLevel, false}, {GmState::MakingStage, false},
-        {GmState::MakingItem, false}, {GmState::MakingBall, true}, {GmState::Play, true},
-        {GmState::Goal, true}, {GmState::Dead, true}, {GmState::FlushLevel, false},
+        {GmState::Launch, false},     {GmState::MakingLevel, false}, {GmState::MakingStage, false},
+        {GmState::MakingItem, false}, {GmState::MakingBall, true},   {GmState::Play, true},
+        {GmState::Goal, true},        {GmState::Dead, true},         {GmState::FlushLevel, false},
     };
     for (auto [state, expected] : cases) {
         GmStateM::SetState(state);

@@ -1,5 +1,4 @@
 #include "GameFixture.h"
-
 #include "engine/core/Template.h"
 #include "game/core/SettingForWholeGame.h"
 

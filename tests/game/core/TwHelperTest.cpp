@@ -1,6 +1,6 @@
-#include "GameFixture.h"
-
 #include "game/core/TwHelper.h"
+
+#include "GameFixture.h"
 #include "game/ui/HInputModule.h"
 
 using namespace engine;
@@ -48,7 +48,8 @@ TEST_F(DelayedActions, CompleteAndKillRunsAPendingActionNowAndKillDropsIt) {
 
 TEST_F(DelayedActions, TargetsPauseAndPlayAndTheTouchDisablingFormSetsTheFlagWhileWaiting) {
     int ran = 0, owner = 0;
-    TwHelper::DelayActRT(3, 0.1f, [&] { ++ran; }, &owner);
+    TwHelper::DelayActRT(
+        3, 0.1f, [&] { ++ran; }, &owner);
     TwHelper::Pause(&owner);
     Frames(30);
     EXPECT_EQ(ran, 0);
