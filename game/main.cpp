@@ -3,6 +3,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Trace.h"
+#include "engine/core/Content.h"
 #include "engine/time/Time.h"
 #include "game/core/GameLayers.h"
 #include "game/core/MakeDontDestroyMgers.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     GameLayers::Define();
+    if (!parsed.options.contentDir.empty()) engine::Content::SetRoot(parsed.options.contentDir);
+    if (parsed.options.checkContent) return engine::CheckContent(stdout, stderr);
     // The touch-disabled flag lasts until the end of the next input pass.
     engine::Frame::AddHook(engine::FramePhase::Input, [] { HInputModule::ClearDT(); });
     engine::AppHooks hooks;

@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <epoxy/gl.h>
@@ -117,6 +118,32 @@ void Frame::Run(double realSeconds, bool render) {
     if (render) RenderCameras();
     RunHooks(FramePhase::Ui);
     World::RunEndOfFrame();
+}
+
+int CheckContent(std::FILE* out, std::FILE* err) {
+    namespace fs = std::filesystem;
+    const fs::path root = Content::Root();
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            files.push_back(fs::relative(it->path(), root).generic_string());
+    if (ec) {
+        std::fprintf(err, "dripdale: cannot read the content folder '%s': %s\n", root.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    std::sort(files.begin(), files.end());
+    int checked = 0;
+    LoadReport report;
+    for (const std::string& f : files) {
+        if (!Templates::IsTemplateFile(f)) continue;
+        ++checked;
+        Templates::Check(f, report);
+    }
+    for (const std::string& e : report.errors) std::fprintf(err, "%s\n", e.c_str());
+    std::fprintf(out, "checked %d template files: %zu errors\n", checked, report.errors.size());
+    return report.Ok() ? 0 : 1;
 }
 
 int RunApp(const AppOptions& options, const AppHooks& hooks) {

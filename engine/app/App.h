@@ -8,6 +8,7 @@
 
 #include "engine/app/CommandLine.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,11 @@ struct AppHooks {
     // The first scene's template, unless the command line names one.
     std::string firstScene;
 };
+
+// Checks every template file under the content folder (JSON files holding an object tree; other data files
+// are skipped) without running any hook. Prints each error to err and a summary to out; returns the exit
+// status.
+int CheckContent(std::FILE* out, std::FILE* err);
 
 // Runs the program until quit or the frame count of the options; returns the process exit status.
 int RunApp(const AppOptions& options, const AppHooks& hooks);

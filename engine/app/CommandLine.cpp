@@ -79,6 +79,17 @@ FlagOutcome ParseScreenshot(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseContentDir(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.contentDir = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
+    o.checkContent = true;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseTrace(std::string_view, AppOptions& o) {
     o.trace = true;
     return FlagOutcome::Ok;
@@ -106,6 +117,10 @@ constexpr CommandLineFlag kFlags[] = {
     {"--screenshot", "FILE@FRAME", "write what the player sees at that frame to FILE (PNG); repeatable",
      "FILE a path, FRAME an integer >= 0", ParseScreenshot},
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
+    {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
+     ParseCheckContent},
+    {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",
+     "DIR a non-empty path", ParseContentDir},
     {"--version", "", "print the version and exit", "", ParseVersion},
     {"--help", "", "print this help and exit", "", ParseHelp},
 };

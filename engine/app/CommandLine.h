@@ -29,6 +29,8 @@ struct AppOptions {
         bool operator==(const Shot&) const = default;
     };
     std::vector<Shot> screenshots; // pictures to write during the run
+    bool checkContent = false;     // check every template under content/ and exit
+    std::string contentDir;        // content folder; empty: beside the executable
 
     bool operator==(const AppOptions&) const = default;
 };

@@ -642,6 +642,14 @@ bool Templates::Check(const std::string& path, LoadReport& report) {
     return report.errors.size() == before;
 }
 
+bool Templates::IsTemplateFile(const std::string& path) {
+    const Parsed& p = Parse(path);
+    if (!p.ok) return true;
+    const Json& j = p.json;
+    return j.is_object() && (j.contains("scene") || j.contains("components") || j.contains("children") ||
+                             j.contains("template") || j.contains("transform"));
+}
+
 void Templates::ClearCache() {
     Cache().clear();
 }

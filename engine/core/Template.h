@@ -54,6 +54,9 @@ public:
     static bool Check(const std::string& path, LoadReport& report);
     // The object tree as template JSON (references as paths from root).
     static std::string Save(const GameObject* root);
+    // Whether a file under content/ holds an object tree (a template or scene) rather than other data.
+    // Unreadable or unparsable JSON counts as a template, so that checking it reports the problem.
+    static bool IsTemplateFile(const std::string& path);
     // Forgets parsed files (after content changed on disk).
     static void ClearCache();
 };

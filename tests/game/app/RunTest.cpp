@@ -33,6 +33,12 @@ GameOutput RunGame(const std::string& args) {
 
 } // namespace
 
+TEST(GameRun, ShippedContentChecksClean) {
+    GameOutput r = RunGame("--check-content");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" 0 errors"), std::string::npos) << r.out;
+}
+
 TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
     auto dir = std::filesystem::temp_directory_path() / "dripdale-run-test";
     std::filesystem::remove_all(dir);
@@ -44,7 +50,7 @@ TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(GameRun, BadFlagsAndBadScenesFailWithAClearMessage) {
+TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
     struct Case {
         std::string args;
         int status;
@@ -60,6 +66,15 @@ TEST(GameRun, BadFlagsAndBadScenesFailWithAClearMessage) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
+    GameOutput bad =
+        RunGame("--check-content --content " + std::string(DRIPDALE_TEST_DIR) + "/fixtures/badcontent");
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find("levels/broken.json: /components/0 (MainCamM): field `Camm`: unknown field"),
+              std::string::npos)
+        << bad.out;
+    EXPECT_NE(bad.out.find("field `Cam`: no object at path 'Nowhere'"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("checked 1 template files: 2 errors"), std::string::npos) << bad.out;
+
     GameOutput v = RunGame("--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("dripdale ", 0), 0u) << v.out;
