@@ -8,6 +8,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
@@ -78,6 +79,27 @@ private:
     int _w = 0, _h = 0;
 };
 
+// A platform pointer event as the frame's input: the left mouse button stays the mouse, fingers are touches.
+void PushPointer(const AppEvent& e, glm::vec2 toScreen) {
+    glm::vec2 p = e.pos * toScreen;
+    if (e.pointerId == AppEvent::kMousePointer) {
+        if (e.type == AppEventType::PointerDown)
+            Input::PushMouseDown(p);
+        else if (e.type == AppEventType::PointerMove)
+            Input::PushMouseMove(p);
+        else
+            Input::PushMouseUp(p);
+        return;
+    }
+    int id = static_cast<int>(e.pointerId & 0x7fffffff);
+    if (e.type == AppEventType::PointerDown)
+        Input::PushTouchDown(id, p);
+    else if (e.type == AppEventType::PointerMove)
+        Input::PushTouchMove(id, p);
+    else
+        Input::PushTouchUp(id, p);
+}
+
 void RenderCameras() {
     static std::vector<Camera*> cameras;
     Camera::Collect(cameras);
@@ -100,6 +122,7 @@ void Frame::ClearHooks() {
 
 void Frame::Run(double realSeconds, bool render) {
     Time::Advance(realSeconds);
+    Input::BeginFrame();
     Trace::SetClock(Time::FrameCount(), Time::RealtimeSinceStartup());
     int steps = Time::TakeFixedSteps();
     Time::SetInFixedStep(true);
@@ -190,6 +213,13 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     if (!report.Ok())
         std::fprintf(stderr, "dripdale: scene '%s' has errors:\n%s", first.c_str(), report.Joined().c_str());
 
+    InputScript script;
+    const bool scripted = !options.inputScript.empty();
+    if (scripted && !script.Load(options.inputScript, &error)) {
+        std::fprintf(stderr, "dripdale: %s\n", error.c_str());
+        return 2;
+    }
+
     ScreenTarget screen;
     FramePacer pacer(Application::TargetFrameRate());
     pacer.SetSleeping(FramePacer::ShouldSleep(options.headless, options.fixedDt));
@@ -201,6 +231,12 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         events.clear();
         platform.PollEvents(events);
         Application::SetBackKeyDown(false);
+        // Pointer positions come in window pixels; the screen may have more (high density).
+        glm::ivec2 win =
+            options.headless ? glm::ivec2(Screen::Width(), Screen::Height()) : platform.WindowSize();
+        glm::vec2 toScreen(win.x > 0 ? float(Screen::Width()) / float(win.x) : 1.0f,
+                           win.y > 0 ? float(Screen::Height()) / float(win.y) : 1.0f);
+        Input::SetScreenHeight(float(Screen::Height()));
         for (const AppEvent& e : events) {
             switch (e.type) {
             case AppEventType::Quit:
@@ -214,6 +250,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
                 break;
             case AppEventType::Paused:
                 World::SendAppPause(true);
+                Input::PushTouchCancelAll(); // the system takes every finger away
                 break;
             case AppEventType::Resumed:
                 World::SendAppPause(false);
@@ -227,7 +264,10 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
             case AppEventType::BackKey:
                 Application::SetBackKeyDown(true);
                 break;
-            default:
+            case AppEventType::PointerDown:
+            case AppEventType::PointerMove:
+            case AppEventType::PointerUp:
+                if (!scripted) PushPointer(e, toScreen); // a script stands in for every real pointer
                 break;
             }
         }
@@ -237,6 +277,8 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         last = now;
         if (frame == 0 && options.fixedDt <= 0.0) realDt = 1.0 / Application::TargetFrameRate();
 
+        if (scripted)
+            script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height()));
         screen.Ensure(Screen::Width(), Screen::Height());
         screen.Bind();
         Frame::Run(realDt, true);

@@ -85,6 +85,12 @@ FlagOutcome ParseContentDir(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseInput(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.inputScript = v;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
     o.checkContent = true;
     return FlagOutcome::Ok;
@@ -117,6 +123,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--screenshot", "FILE@FRAME", "write what the player sees at that frame to FILE (PNG); repeatable",
      "FILE a path, FRAME an integer >= 0", ParseScreenshot},
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
+    {"--input", "FILE", "replay the timed touches of FILE instead of real input",
+     "FILE lines of '<seconds> down|move|up <id> <x> <y>', x and y fractions of the screen", ParseInput},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
     {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",

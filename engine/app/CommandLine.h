@@ -31,6 +31,7 @@ struct AppOptions {
     std::vector<Shot> screenshots; // pictures to write during the run
     bool checkContent = false;     // check every template under content/ and exit
     std::string contentDir;        // content folder; empty: beside the executable
+    std::string inputScript;       // timed touches to replay in place of real input
 
     bool operator==(const AppOptions&) const = default;
 };

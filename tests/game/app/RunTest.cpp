@@ -60,6 +60,7 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
         {"--size 12", 2, "--size"},
         {"--no-such-flag", 2, "--no-such-flag"},
         {"--headless --frames 1 --scene scenes/absent.json", 1, "absent.json"},
+        {"--headless --frames 1 --input /nonexistent/touches.txt", 2, "cannot open input script"},
     };
     for (const Case& c : cases) {
         GameOutput r = RunGame(c.args);
