@@ -8,6 +8,7 @@
 #include "game/core/GameLayers.h"
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
+#include "game/rendering/ScSizeM.h"
 #include "game/ui/HInputModule.h"
 
 #include <cstdio>
@@ -21,10 +22,15 @@ int main(int argc, char** argv) {
     GameLayers::Define();
     if (!parsed.options.contentDir.empty()) engine::Content::SetRoot(parsed.options.contentDir);
     if (parsed.options.checkContent) return engine::CheckContent(stdout, stderr);
-    // The touch-disabled flag lasts until the end of the next input pass.
-    engine::Frame::AddHook(engine::FramePhase::Input, [] { HInputModule::ClearDT(); });
+    // The touch-disabled flag lasts until the end of the next input pass; screen size changes are told
+    // before the frame's updates.
+    engine::Frame::AddHook(engine::FramePhase::Input, [] {
+        HInputModule::ClearDT();
+        ScSizeM::CheckSize();
+    });
     engine::AppHooks hooks;
     hooks.beforeFirstScene = [] {
+        ScSizeM::ResetScrnData();
         MakeDontDestroyMgers::OnBeforeSceneLoad();
         // The game runs at its base time scale from the first frame.
         float p = engine::Time::TimeScale();
