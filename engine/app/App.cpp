@@ -7,7 +7,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/gfx/AsyncReadback.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/ComputeShader.h"
+#include "engine/gfx/Screenshot.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
@@ -60,6 +63,7 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
         glViewport(0, 0, _w, _h);
     }
+    void BindForRead() const { glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo); }
     void BlitToWindow(int w, int h) const {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -137,6 +141,7 @@ void Frame::Run(double realSeconds, bool render) {
     Routines::Update();
     Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     World::RunLateUpdates();
+    if (render) AsyncReadback::Poll(); // completions of GPU read-backs, on the main thread
     RunHooks(FramePhase::Readback);
     if (render) RenderCameras();
     RunHooks(FramePhase::Ui);
@@ -227,6 +232,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     std::vector<AppEvent> events;
     bool quit = false;
+    int status = 0;
     for (int frame = 0; !quit && (options.frames <= 0 || frame < options.frames); ++frame) {
         events.clear();
         platform.PollEvents(events);
@@ -282,6 +288,15 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         screen.Ensure(Screen::Width(), Screen::Height());
         screen.Bind();
         Frame::Run(realDt, true);
+        for (const AppOptions::Shot& shot : options.screenshots) {
+            if (shot.frame != frame) continue;
+            screen.BindForRead();
+            std::string why;
+            if (!Screenshot::SavePng(shot.file, Screen::Width(), Screen::Height(), &why)) {
+                std::fprintf(stderr, "dripdale: screenshot '%s': %s\n", shot.file.c_str(), why.c_str());
+                status = 1;
+            }
+        }
         if (!options.headless) {
             glm::ivec2 d = platform.DrawableSize();
             screen.BlitToWindow(d.x, d.y);
@@ -295,8 +310,11 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     World::Reset();
     Routines::Clear();
     Tweens::Clear();
+    // GPU objects go while the context still exists.
+    AsyncReadback::CancelAll();
+    ComputeShader::ClearCache();
     screen.Release();
-    return 0;
+    return status;
 }
 
 } // namespace engine

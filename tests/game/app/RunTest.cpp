@@ -50,6 +50,24 @@ TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(GameRun, ScreenshotsAreWrittenAtTheirFrameAndAnUnwritableOneFailsTheRun) {
+    auto png = std::filesystem::temp_directory_path() / "dripdale-shot-test.png";
+    std::filesystem::remove(png);
+    GameOutput r = RunGame("--headless --size 90x160 --frames 4 --screenshot " + png.string() + "@2");
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::FILE* f = std::fopen(png.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(sig) + 1, 3), "PNG");
+    std::filesystem::remove(png);
+
+    GameOutput bad = RunGame("--headless --frames 2 --screenshot /nonexistent-dir/x.png@1");
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find("screenshot '/nonexistent-dir/x.png'"), std::string::npos) << bad.out;
+}
+
 TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
     struct Case {
         std::string args;
