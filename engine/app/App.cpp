@@ -12,6 +12,7 @@
 #include "engine/gfx/ComputeShader.h"
 #include "engine/gfx/Screenshot.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
@@ -132,6 +133,7 @@ void Frame::Run(double realSeconds, bool render) {
     Time::SetInFixedStep(true);
     for (int i = 0; i < steps; ++i) {
         World::RunFixedUpdates();
+        Physics::Step(Time::FixedDeltaTime());
         RunHooks(FramePhase::Physics);
     }
     Time::SetInFixedStep(false);
@@ -194,6 +196,8 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     Screen::SetSize(drawable.x, drawable.y);
     Screen::SetDpi(platform.Dpi());
     Application::SetSystemLanguage(platform.SystemLanguage());
+    // Desktops report no model; the platform's name stands in, so a save moved between systems is noticed.
+    Application::SetDeviceModel(SDL_GetPlatform());
     Application::SetUrlOpener([&platform](const std::string& url) { platform.OpenUrl(url); });
     if (!options.dataDir.empty()) {
         std::error_code ec;

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+// Hooks of the physics phase run after each physics step.
 enum class FramePhase { Physics, Input, Readback, Ui, Count };
 
 class Frame {

@@ -20,6 +20,9 @@ public:
     static const std::string& PlatformName() { return s_platform; }
     static const std::string& SystemLanguage() { return s_language; }
     static void SetSystemLanguage(std::string lang) { s_language = std::move(lang); }
+    // The device model name the platform reports ("" when it reports none).
+    static const std::string& DeviceModel() { return s_deviceModel; }
+    static void SetDeviceModel(std::string model) { s_deviceModel = std::move(model); }
 
     // The persistent data folder (saves, preference store); set from the command line or the platform.
     static const std::string& DataDir() { return s_dataDir; }
@@ -58,6 +61,7 @@ private:
     static inline std::string s_version = DRIPDALE_VERSION;
     static inline std::string s_platform = "Linux";
     static inline std::string s_language = "en";
+    static inline std::string s_deviceModel;
     static inline std::string s_dataDir;
     static inline std::function<void()> s_lowMemory;
     static inline std::function<void(const std::string&)> s_openUrl;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/core/SettingForWholeGame.h"
+#include "game/persistence/PrefsM.h"
 
 using namespace engine;
 
@@ -11,5 +12,6 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     World::KeepAcrossLoads(g);
     // Each creation hook runs as its component is added: this is also the order in which they initialise.
     g->AddComponent<SettingForWholeGame>();
+    g->AddComponent<PrefsM>();
     return g;
 }

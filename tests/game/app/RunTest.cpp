@@ -19,7 +19,11 @@ GameOutput RunGame(const std::string& args) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + " 2>&1";
+    // Runs never touch the real player's data: a throwaway folder unless the case names one.
+    std::string dataDir;
+    if (args.find("--data-dir") == std::string::npos)
+        dataDir = " --data-dir " + (std::filesystem::temp_directory_path() / "dripdale-run-data").string();
+    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + dataDir + " 2>&1";
     GameOutput r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

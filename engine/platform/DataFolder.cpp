@@ -1,0 +1,103 @@
+#include "engine/platform/DataFolder.h"
+
+#include "engine/platform/Application.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+std::string Reason(const char* what, const std::string& path) {
+    return std::string(what) + " '" + path + "': " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems refuse to sync a folder; the data is safe either way.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string DataFolder::Path(std::string_view fileName) {
+    const std::string& dir = Application::DataDir();
+    if (dir.empty()) return std::string(fileName);
+    std::string p = dir;
+    if (p.back() != '/') p += '/';
+    p += fileName;
+    return p;
+}
+
+std::optional<std::string> DataFolder::ReadFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(s).str();
+}
+
+bool DataFolder::WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (path.empty()) return fail("no file name");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return fail("cannot create folder '" + folder.string() + "': " + ec.message());
+    }
+
+    const std::string tmp = path + std::string(TEMP_SUFFIX);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(Reason("cannot create", tmp));
+    if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
+        std::string why = Reason("cannot write", tmp);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(why);
+    }
+    if (::close(fd) != 0) {
+        std::string why = Reason("cannot close", tmp);
+        ::unlink(tmp.c_str());
+        return fail(why);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::string why = Reason("cannot replace", path);
+        ::unlink(tmp.c_str());
+        return fail(why);
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#include "game/persistence/Useful.h"
+
+#include "engine/platform/DataFolder.h"
+
+std::string Useful::PPath(std::string_view fileName) {
+    return engine::DataFolder::Path(fileName);
+}
+
+std::optional<EncStr::Bytes> Useful::ReadFileBytes(const std::string& path) {
+    std::optional<std::string> data = engine::DataFolder::ReadFile(path);
+    if (!data) return std::nullopt;
+    return EncStr::Bytes(data->begin(), data->end());
+}
+
+bool Useful::SaveFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return engine::DataFolder::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string Useful::readJsonFromFile(const std::string& path, int headBytes) {
+    std::optional<EncStr::Bytes> bytes = ReadFileBytes(path);
+    if (!bytes) return "";
+    return EncStr::DecDataFrByte(*bytes, headBytes);
+}
+
+bool Useful::saveJsonToFile(std::string_view json, const std::string& path, int headBytes) {
+    return SaveFileBytes(path, EncStr::EncDataToByte(json, headBytes));
+}
