@@ -216,8 +216,16 @@ void AsyncReadback::Request(GLuint texture, int width, int height, ReadbackForma
 }
 
 void AsyncReadback::Poll() {
+    Deliver(false);
+}
+
+void AsyncReadback::WaitAll() {
+    Deliver(true);
+}
+
+void AsyncReadback::Deliver(bool wait) {
     State& s = S();
-    assert(!s.polling && "AsyncReadback::Poll called from a read-back callback");
+    assert(!s.polling && "AsyncReadback::Poll or WaitAll called from a read-back callback");
     s.polling = true;
     struct Unflag {
         ~Unflag() { S().polling = false; }
@@ -227,9 +235,12 @@ void AsyncReadback::Poll() {
     while (!s.queue.empty() && s.queue.front().serial <= last) {
         Pending& front = s.queue.front();
         if (front.fence) {
-            const GLenum wait = glClientWaitSync(front.fence, 0, 0);
-            if (wait == GL_TIMEOUT_EXPIRED) break;
-            if (wait == GL_WAIT_FAILED) front.error = "waiting for the read-back's fence failed";
+            GLenum state = glClientWaitSync(front.fence, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0,
+                                            wait ? 1000000000ull : 0); // a second at a time
+            while (wait && state == GL_TIMEOUT_EXPIRED)
+                state = glClientWaitSync(front.fence, 0, 1000000000ull);
+            if (state == GL_TIMEOUT_EXPIRED) break;
+            if (state == GL_WAIT_FAILED) front.error = "waiting for the read-back's fence failed";
         }
         Pending p = std::move(front);
         s.queue.pop_front();

@@ -51,10 +51,16 @@ public:
 
     // Delivers finished requests in order, stopping at the first one still running.
     static void Poll();
+    // Blocks until every request made so far has finished, and delivers them all in order (a level change
+    // that must see the newest data at once; never during play).
+    static void WaitAll();
     static int PendingCount();
     // Drops every pending request without calling its callback, and frees the staging buffers (also the way
     // to release GL objects before the context goes).
     static void CancelAll();
+
+private:
+    static void Deliver(bool wait);
 };
 
 } // namespace engine

@@ -52,6 +52,19 @@ TEST_F(AsyncReadbackTest, BufferRequestsCompleteInRequestOrderOnPollAndNotBefore
     EXPECT_EQ(AsyncReadback::PendingCount(), 0);
 }
 
+TEST_F(AsyncReadbackTest, WaitAllDeliversEveryRequestMadeSoFarInOrder) {
+    ComputeBuffer buf(1, sizeof(float));
+    buf.SetData(std::vector<float>{7});
+    AsyncReadback::Request(buf, Record("one"));
+    AsyncReadback::Request(buf, [&](const AsyncReadbackResult& r) {
+        Record("two")(r);
+        AsyncReadback::Request(buf, Record("three")); // made during the wait: left for later
+    });
+    AsyncReadback::WaitAll();
+    EXPECT_EQ(order, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AsyncReadback::PendingCount(), 1);
+}
+
 TEST_F(AsyncReadbackTest, RequestMadeInACallbackWaitsForTheNextPoll) {
     ComputeBuffer buf(1, sizeof(float));
     AsyncReadback::Request(buf, [&](const AsyncReadbackResult&) {
