@@ -10,6 +10,7 @@
 #include "engine/gfx/AsyncReadback.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/ComputeShader.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Screenshot.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
@@ -65,6 +66,7 @@ public:
         glViewport(0, 0, _w, _h);
     }
     void BindForRead() const { glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo); }
+    GLuint Framebuffer() const { return _fbo; }
     void BlitToWindow(int w, int h) const {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -105,14 +107,16 @@ void PushPointer(const AppEvent& e, glm::vec2 toScreen) {
         Input::PushTouchUp(id, p);
 }
 
+// Cameras draw in depth order; with none, the screen is black.
 void RenderCameras() {
     static std::vector<Camera*> cameras;
     Camera::Collect(cameras);
     if (cameras.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
     }
-    for (Camera* c : cameras) c->Render();
+    Camera::RenderAll();
 }
 
 } // namespace
@@ -291,6 +295,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
             script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height()));
         screen.Ensure(Screen::Width(), Screen::Height());
         screen.Bind();
+        Camera::SetScreen(screen.Framebuffer(), Screen::Width(), Screen::Height());
         Frame::Run(realDt, true);
         for (const AppOptions::Shot& shot : options.screenshots) {
             if (shot.frame != frame) continue;
@@ -317,6 +322,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     // GPU objects go while the context still exists.
     AsyncReadback::CancelAll();
     ComputeShader::ClearCache();
+    Graphics::Shutdown();
     screen.Release();
     return status;
 }

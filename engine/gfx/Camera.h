@@ -1,6 +1,10 @@
 #pragma once
-// Cameras: each draws the layers of its mask into its target (the screen by default), in order of depth.
-// Before it culls and after it renders, the components on the camera's object are told.
+// Cameras: each draws the mesh renderers of its culling mask into its target (a render target, or the
+// screen), in order of depth. Before it culls and after it renders, the components on the camera's object
+// are told (OnBeforeCull / OnAfterRender), so they can change the camera or read what it drew.
+//
+// A camera looks along its +z with +y up (left-handed). Its view matrix is the inverse of its object's
+// position and rotation (scale ignored); the projection maps near..far to GL's -1..1 depth range.
 // Layering: engine/gfx includes engine/core and engine/math; never game/.
 
 #include "engine/core/Component.h"
@@ -8,9 +12,15 @@
 #include "engine/math/Color.h"
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
+
+class RenderTarget;
+class Shader;
 
 enum class CameraClear { Color = 0, DepthOnly = 1, Nothing = 2 };
 
@@ -26,12 +36,56 @@ public:
     float nearClip = 0.3f;         // metres
     float farClip = 1000.0f;
 
+    // Where it draws; null: the screen (see SetScreen).
+    std::shared_ptr<RenderTarget> targetTexture;
+
+    // Width over height: the value set, else that of the target.
+    float Aspect() const;
+    void SetAspect(float aspect);
+    void ResetAspect() { _aspect = 0.0f; }
+    // Size of the target in pixels.
+    int PixelWidth() const;
+    int PixelHeight() const;
+
+    glm::mat4 WorldToCameraMatrix() const;
+    glm::mat4 ProjectionMatrix() const;
+    // Pixels of the target from its lower-left corner; z is the distance in front of the camera in metres.
+    glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+    glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+
+    // Draw every renderer whose material's shader has a sub-shader tagged tagKey with the sub-shader of
+    // shader that has the same value for it (all its passes, with the renderer's material values);
+    // renderers without the tag, or whose value shader lacks, are not drawn. An empty tagKey draws every
+    // renderer with shader's first sub-shader.
+    void SetReplacementShader(std::shared_ptr<Shader> shader, std::string tagKey);
+    void ResetReplacementShader();
+    const std::shared_ptr<Shader>& ReplacementShader() const { return _replacement; }
+
     // Enabled cameras on active objects, sorted by depth (stable for equal depths).
     static void Collect(std::vector<Camera*>& out);
-    // Clears the bound target as the flags say, telling the object's components before and after.
+    // Tells the object's components, binds the target, clears it as the flags say, publishes the view,
+    // projection, time and lights to the globals, draws the renderers (by material queue), tells the
+    // components again, and binds what was bound before.
     void Render();
+    // Renders every enabled camera in order of depth.
+    static void RenderAll();
+    // The framebuffer and size that cameras without a target draw into. Until it is called (and after a
+    // call with a size of 0), the screen is whatever framebuffer and viewport are bound when a camera
+    // renders.
+    static void SetScreen(uint32_t framebuffer, int width, int height);
+    // The camera rendering now (inside its hooks and draws), else null.
+    static Camera* Current() { return s_current; }
 
     static void Reflect(TypeBuilder<Camera>& b);
+
+private:
+    void DrawRenderers();
+    void PublishLights(glm::vec3 cameraPos) const;
+
+    float _aspect = 0.0f; // 0: from the target
+    std::shared_ptr<Shader> _replacement;
+    std::string _replacementTag;
+    static inline Camera* s_current = nullptr;
 };
 
 } // namespace engine
