@@ -180,7 +180,28 @@ int CheckContent(std::FILE* out, std::FILE* err) {
     return report.Ok() ? 0 : 1;
 }
 
+namespace {
+// Everything the run made, freed while the GL context still exists.
+void Teardown() {
+    World::Reset();
+    Routines::Clear();
+    Tweens::Clear();
+    AsyncReadback::CancelAll();
+    ComputeShader::ClearCache();
+    Graphics::Shutdown();
+}
+} // namespace
+
 int RunApp(const AppOptions& options, const AppHooks& hooks) {
+    // Outside input is checked before anything is started.
+    InputScript script;
+    const bool scripted = !options.inputScript.empty();
+    std::string error;
+    if (scripted && !script.Load(options.inputScript, &error)) {
+        std::fprintf(stderr, "dripdale: %s\n", error.c_str());
+        return 2;
+    }
+
     Trace::SetEnabled(options.trace);
     Application::SetHeadless(options.headless);
     if (options.seed) Random::Seed(*options.seed);
@@ -190,7 +211,6 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     desc.headless = options.headless;
     desc.width = options.width;
     desc.height = options.height;
-    std::string error;
     if (!platform.Init(desc, &error)) {
         std::fprintf(stderr, "dripdale: %s\n", error.c_str());
         return 1;
@@ -221,17 +241,11 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     LoadReport report;
     if (!World::LoadScene(first, false, &report)) {
         std::fprintf(stderr, "dripdale: cannot load the scene: %s", report.Joined().c_str());
+        Teardown();
         return 1;
     }
     if (!report.Ok())
         std::fprintf(stderr, "dripdale: scene '%s' has errors:\n%s", first.c_str(), report.Joined().c_str());
-
-    InputScript script;
-    const bool scripted = !options.inputScript.empty();
-    if (scripted && !script.Load(options.inputScript, &error)) {
-        std::fprintf(stderr, "dripdale: %s\n", error.c_str());
-        return 2;
-    }
 
     ScreenTarget screen;
     FramePacer pacer(Application::TargetFrameRate());
@@ -316,14 +330,8 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         if (Application::QuitRequested()) quit = true;
     }
     World::SendAppQuit();
-    World::Reset();
-    Routines::Clear();
-    Tweens::Clear();
-    // GPU objects go while the context still exists.
-    AsyncReadback::CancelAll();
-    ComputeShader::ClearCache();
-    Graphics::Shutdown();
     screen.Release();
+    Teardown();
     return status;
 }
 

@@ -1,0 +1,153 @@
+// The height chain on the GPU: sculpt drawing, blurs, reduction and both readers.
+
+#include "GroundGpuFixture.h"
+#include "game/ground/BlurDTex.h"
+#include "game/ground/HMapReader_CS_Async.h"
+#include "game/ground/HMapReader_ReadPixel.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+// One step of the two-channel 8-bit encoding, in height units.
+constexpr float STEP = 1.0f / 65025.0f * 2.0f;
+
+struct FillCount {
+    int n = 0;
+    void On() { ++n; }
+};
+} // namespace
+
+using GroundChain = GroundGpuFixture;
+
+TEST_F(GroundChain, AnEmptySculptViewReadsZeroEverywhereAfterAFill) {
+    MakeRig();
+    Frames(1);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_NEAR(H(x, y), 0.0f, STEP) << x << "," << y;
+}
+
+TEST_F(GroundChain, ABasePlateReadsItsHeightInsideTheSquareWithEitherReader) {
+    for (bool pixelOnly : {false, true}) {
+        SCOPED_TRACE(pixelOnly ? "pixel reader" : "compute reader");
+        SetUp();
+        MakeRig(pixelOnly);
+        Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+        Frames(1);
+        HMapReader* active = HMapReaderM::ST()->ActiveReader();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(dynamic_cast<HMapReader_CS_Async*>(active) != nullptr, !pixelOnly)
+            << "the compute reader is chosen where the device has compute and asynchronous read-back";
+        for (int y = HMapM::ARY_MIN; y < HMapM::ARY_MAX; ++y)
+            for (int x = HMapM::ARY_MIN; x < HMapM::ARY_MAX; ++x)
+                ASSERT_NEAR(H(x, y), 0.015f, STEP) << x << "," << y;
+        EXPECT_NEAR(HMapM::GetHLinearPos({0.1f, 0, -0.3f}), 0.015f, STEP);
+        TearDown();
+    }
+}
+
+TEST_F(GroundChain, ABumpPeaksAtTheTexelOfItsSculptSpacePoint) {
+    MakeRig();
+    Sculpt("Set", MeshKind::Grid, {0, 0.0f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    // Game-space (0.1, -0.2): UV (0.590625, 0.31875), so texel (38, 20).
+    Sculpt("Add", MeshKind::Sphere, {0.1f, 0.0f, -0.2f}, {0.2f, 0.12f, 0.2f});
+    Frames(1);
+    int bx = 0, by = 0;
+    float best = -1.0f;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (H(x, y) > best) best = H(x, y), bx = x, by = y;
+    EXPECT_NEAR(bx, 38, 1);
+    EXPECT_NEAR(by, 20, 1);
+    EXPECT_GT(best, 0.03f) << "a 6 cm dome, softened by the blurs";
+    EXPECT_LT(best, 0.06f);
+    EXPECT_NEAR(H(10, 50), 0.0f, STEP) << "far from the bump the ground stays flat";
+}
+
+TEST_F(GroundChain, ThePixelReaderShowsAChangeOnTheFourthRefreshAndAFillShowsItAtOnce) {
+    MakeRig(true);
+    FillCount fills;
+    HMapReaderM::ST()->AddEventFilledBuffers(HCallback<>::Make(&fills, &FillCount::On));
+    HMapReaderM::ST()->AddEventFilledBuffers(HCallback<>::Make(&fills, &FillCount::On));
+    GameObject* plate = Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Frames(1);
+    EXPECT_EQ(fills.n, 1) << "the first refresh fills, listeners added twice are called once";
+    EXPECT_NEAR(H(32, 32), 0.015f, STEP);
+
+    plate->transform()->SetLocalPosition({0, 0.03f, 0});
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        Frames(1);
+        EXPECT_NEAR(H(32, 32), 0.015f, STEP) << "refresh " << refresh;
+    }
+    Frames(1);
+    EXPECT_NEAR(H(32, 32), 0.03f, STEP) << "fourth refresh";
+
+    plate->transform()->SetLocalPosition({0, 0.045f, 0});
+    HMapReaderM::ST()->SetNeedFillBuffers();
+    Frames(1);
+    EXPECT_NEAR(H(32, 32), 0.045f, STEP);
+    EXPECT_EQ(fills.n, 2);
+}
+
+TEST_F(GroundChain, TheComputeReaderGivesTheSameMapAsThePixelReader) {
+    MakeRig();
+    ASSERT_NE(dynamic_cast<HMapReader_CS_Async*>(HMapReaderM::ST()->ActiveReader()), nullptr);
+    Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
+    Sculpt("Min", MeshKind::Cylinder, {0.2f, -0.1f, -0.2f}, {0.15f, 0.02f, 0.15f});
+    Frames(3);
+    auto* pixel = rig->GetComponent<HMapReader_ReadPixel>();
+    ASSERT_TRUE(pixel->Setup());
+    pixel->ReadHMap();
+    pixel->FillBuffers();
+    int compared = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x, ++compared)
+            ASSERT_NEAR(pixel->GetHeight(x, y), H(x, y), 1e-6f) << x << "," << y;
+    EXPECT_EQ(compared, 4096);
+    EXPECT_LT(HMapM::GetHLinearPos({0.2f, 0, -0.2f}), -0.02f) << "the hole dips below the flat level";
+}
+
+TEST_F(GroundChain, StoppedOutputFreezesTheCpuMapWhileTheGroundTextureStillChanges) {
+    MakeRig();
+    GameObject* plate = Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Frames(2);
+    GenDTex* gen = GenDTex::ST();
+    gen->StopOutputHMap();
+    plate->transform()->SetLocalPosition({0, 0.04f, 0});
+    Frames(4);
+    EXPECT_NEAR(H(32, 32), 0.015f, STEP) << "frozen";
+    std::vector<uint8_t> px;
+    gen->DTex1X()->ReadPixels(px);
+    const size_t centre = static_cast<size_t>((64 * 128 + 64) * gen->DTex1X()->Channels());
+    float e = px[centre] / 255.0f + px[centre + 1] / 255.0f / 255.0f;
+    EXPECT_NEAR(e - 0.05f, 0.04f, 0.001f) << "the ground texture follows the sculpt drawing";
+    gen->ResumeOutputHMap();
+    Frames(4);
+    EXPECT_NEAR(H(32, 32), 0.04f, STEP);
+}
+
+TEST(BlurDTex, PassChoiceFollowsTheOffset) {
+    struct Case {
+        float offset;
+        int pass;
+        float base; // < 0: unchanged
+        float fraction;
+    } cases[] = {
+        {1.0f, 0, -1, 1.0f},  {0.86f, 1, -1, 0.86f}, {1.22f, 2, 1, 0.22f},
+        {1.58f, 2, 1, 0.58f}, {2.0f, 0, -1, 2.0f},   {1.5f, 2, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        BlurDTex::BlurPass p = BlurDTex::ChooseBlurPass(c.offset);
+        EXPECT_EQ(p.pass, c.pass) << c.offset;
+        EXPECT_FLOAT_EQ(p.base, c.base) << c.offset;
+        EXPECT_NEAR(p.offset, c.fraction, 1e-6f) << c.offset;
+    }
+    // The default spread gives these three offsets after the fixed one-texel blur.
+    const float spread = 0.36f;
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread + 0.5f).pass, 1);
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 2 + 0.5f).pass, 2);
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 3 + 0.5f).pass, 2);
+}
