@@ -12,8 +12,13 @@
 #include "engine/gfx/ComputeShader.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Screenshot.h"
+#include "engine/gfx/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiTexture.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
@@ -141,6 +146,7 @@ void Frame::Run(double realSeconds, bool render) {
         RunHooks(FramePhase::Physics);
     }
     Time::SetInFixedStep(false);
+    EventSystem::ProcessAll();
     RunHooks(FramePhase::Input);
     World::RunStarts();
     World::RunUpdates();
@@ -149,7 +155,10 @@ void Frame::Run(double realSeconds, bool render) {
     World::RunLateUpdates();
     if (render) AsyncReadback::Poll(); // completions of GPU read-backs, on the main thread
     RunHooks(FramePhase::Readback);
-    if (render) RenderCameras();
+    if (render) {
+        RenderCameras();
+        Canvas::RenderAll();
+    }
     RunHooks(FramePhase::Ui);
     World::RunEndOfFrame();
 }
@@ -188,6 +197,7 @@ void Teardown() {
     Tweens::Clear();
     AsyncReadback::CancelAll();
     ComputeShader::ClearCache();
+    UiRenderer::ReleaseGpu();
     Graphics::Shutdown();
 }
 } // namespace
@@ -236,6 +246,10 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         Application::SetDataDir(platform.PrefPath("Ruvo", "Dripdale"));
     }
 
+    // UI sprites decode with the graphics layer's image reader.
+    Sprite::SetDecoder([](const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h, std::string& e) {
+        return Texture2D::DecodeFile(path, rgba, w, h, e);
+    });
     if (hooks.beforeFirstScene) hooks.beforeFirstScene();
     std::string first = options.scene.empty() ? hooks.firstScene : options.scene;
     LoadReport report;

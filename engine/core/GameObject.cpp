@@ -160,6 +160,39 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     return raw;
 }
 
+Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
+    assert(t && !t->_go && "ReplaceTransform takes a new transform");
+    Transform* old = _transform;
+    Transform* raw = t.get();
+    raw->_go = this;
+    if (!raw->_type) raw->_type = TypeRegistry::FindFor(*raw);
+    raw->_localPos = old->_localPos;
+    raw->_localRot = old->_localRot;
+    raw->_localScale = old->_localScale;
+    std::unique_ptr<Component> dead;
+    for (auto& c : _components)
+        if (c.get() == old) {
+            dead = std::move(c);
+            c = std::move(t);
+            break;
+        }
+    _transform = raw;
+    // The children's cached world matrices were made with the old transform: a clean mark reaches them.
+    raw->_dirty = false;
+    raw->MarkDirty();
+    bool created = old->_created;
+    if (created && !old->_destroyed) {
+        old->_destroyed = true;
+        old->OnDestroy();
+    }
+    dead.reset();
+    if (created) {
+        raw->_created = true;
+        raw->OnCreate();
+    }
+    return raw;
+}
+
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
     auto g = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = g.get();

@@ -34,6 +34,10 @@ public:
     void SetActive(bool active);
 
     Transform* transform() const { return _transform; }
+    // Puts t (a Transform-derived type such as a rect transform) in place of this object's transform. The
+    // local pose carries over; the old transform is freed, so Refs to it read as null. Templates call it when
+    // a component entry names a transform type.
+    Transform* ReplaceTransform(std::unique_ptr<Transform> t);
     Scene* GetScene() const;
 
     GameObject* Parent() const { return _parent; }

@@ -8,6 +8,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -322,6 +323,13 @@ public:
         std::unique_ptr<Component> comp = info->create();
         comp->_type = info;
         Component* raw = comp.get();
+        // A transform type stands in for the object's transform. An entry of the type the object already has
+        // (a template instance's own) sets fields on it, as "transform" overrides do.
+        bool isTransform = dynamic_cast<Transform*>(raw) != nullptr;
+        if (isTransform && g->transform()->_type == info) {
+            comp.reset();
+            raw = g->transform();
+        }
         // Base types first, so that their fields are known; each level converts the component to its own
         // address.
         std::vector<const TypeInfo*> chain;
@@ -351,6 +359,14 @@ public:
             void* self = owner->self(raw);
             std::string msg = ReadValue(*it, fd->access(self), *fd, where, base, scene, type);
             if (!msg.empty()) FieldError(where, type, key, msg);
+        }
+        if (isTransform) {
+            if (comp) {
+                std::erase(_created, g->transform()); // freed by the replacement
+                g->ReplaceTransform(std::unique_ptr<Transform>(static_cast<Transform*>(comp.release())));
+            }
+            if (std::find(_created.begin(), _created.end(), raw) == _created.end()) _created.push_back(raw);
+            return;
         }
         _created.push_back(raw);
         raw->_go = g;
@@ -764,7 +780,8 @@ Json SaveObject(const GameObject* g, const GameObject* root) {
     if (!tj.empty()) j["transform"] = tj;
     Json comps = Json::array();
     for (auto& c : g->Components()) {
-        if (c.get() == g->transform() || !c->Type()) continue;
+        // The plain transform is the "transform" key; a transform type (creatable) is saved as a component.
+        if (!c->Type() || (c.get() == g->transform() && !c->Type()->create)) continue;
         Json cj = Json::object();
         cj["type"] = c->Type()->name;
         if (!c->Enabled()) cj["enabled"] = false;

@@ -109,6 +109,22 @@ int Texture2D::Channels() const {
     return 4;
 }
 
+bool Texture2D::DecodeFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                           std::string& error) {
+    std::optional<std::string> bytes = Content::ReadText(path, &error);
+    if (!bytes) return false;
+    int n = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                          static_cast<int>(bytes->size()), &width, &height, &n, 4);
+    if (!data) {
+        error = path + ": not an image (" + std::string(stbi_failure_reason()) + ")";
+        return false;
+    }
+    rgba.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
 std::shared_ptr<Texture2D> Texture2D::FromPng(std::span<const uint8_t> bytes, std::string* error) {
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);

@@ -64,6 +64,10 @@ public:
     // A PNG under content/, shared: read on first use. Null when the file is missing or not an image (the
     // reason goes to Graphics's error handler).
     static std::shared_ptr<Texture2D> Load(const std::string& path);
+    // A PNG (or another stb-readable image) under content/ as RGBA8 pixels, top row first, without making a
+    // GL texture (for code that keeps its own textures). False with a reason on failure.
+    static bool DecodeFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                           std::string& error);
     // A PNG from bytes in memory; null and a message in error when they are not an image.
     static std::shared_ptr<Texture2D> FromPng(std::span<const uint8_t> bytes, std::string* error = nullptr);
     static void ClearCache();
