@@ -9,20 +9,21 @@
 #include "engine/core/World.h"
 #include "engine/gfx/AsyncReadback.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Capabilities.h"
 #include "engine/gfx/ComputeShader.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Screenshot.h"
 #include "engine/gfx/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiRenderer.h"
-#include "engine/ui/UiTexture.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiTexture.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -246,10 +247,10 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         Application::SetDataDir(platform.PrefPath("Ruvo", "Dripdale"));
     }
 
+    Capabilities::ForceNoCompute(options.noCompute);
     // UI sprites decode with the graphics layer's image reader.
-    Sprite::SetDecoder([](const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h, std::string& e) {
-        return Texture2D::DecodeFile(path, rgba, w, h, e);
-    });
+    Sprite::SetDecoder([](const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h,
+                          std::string& e) { return Texture2D::DecodeFile(path, rgba, w, h, e); });
     if (hooks.beforeFirstScene) hooks.beforeFirstScene();
     std::string first = options.scene.empty() ? hooks.firstScene : options.scene;
     LoadReport report;

@@ -91,6 +91,11 @@ FlagOutcome ParseInput(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseNoCompute(std::string_view, AppOptions& o) {
+    o.noCompute = true;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
     o.checkContent = true;
     return FlagOutcome::Ok;
@@ -125,6 +130,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
     {"--input", "FILE", "replay the timed touches of FILE instead of real input",
      "FILE lines of '<seconds> down|move|up <id> <x> <y>', x and y fractions of the screen", ParseInput},
+    {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
+     ParseNoCompute},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
     {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",

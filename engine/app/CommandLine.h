@@ -32,6 +32,7 @@ struct AppOptions {
     bool checkContent = false;     // check every template under content/ and exit
     std::string contentDir;        // content folder; empty: beside the executable
     std::string inputScript;       // timed touches to replay in place of real input
+    bool noCompute = false;        // behave as a device without compute shaders
 
     bool operator==(const AppOptions&) const = default;
 };
