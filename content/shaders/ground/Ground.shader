@@ -41,7 +41,14 @@ void main() {
     p.y = 0.0;
 #endif
     vHeight = h;
-    vViewNormal = mat3(_MatrixV) * mat3(_ObjectToWorld) * n;
+    // The matcap is looked up as if the camera looked down more steeply than it does (turned part way about
+    // its own x axis, so its heading stays): flat ground takes the sphere between its centre and its top, and
+    // relief reads the same at any camera pitch.
+    vec3 vn = mat3(_MatrixV) * (mat3(_ObjectToWorld) * n);
+    vec3 up = normalize(mat3(_MatrixV) * vec3(0.0, 1.0, 0.0));
+    float d = (-1.5707963 - atan(up.z, up.y)) * 0.6;
+    float c = cos(d), s = sin(d);
+    vViewNormal = vec3(vn.x, vn.y * c - vn.z * s, vn.y * s + vn.z * c);
     gl_Position = _MatrixVP * (_ObjectToWorld * vec4(p, 1.0));
 }
 // fragment
