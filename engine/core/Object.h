@@ -72,7 +72,10 @@ public:
     bool operator==(const Ref<U>& o) const {
         return Get() == o.Get();
     }
+    // Both pointer forms, so that comparing with a T* is an exact match and never ambiguous with the
+    // comparison of two pointers after converting this one.
     bool operator==(const T* p) const { return Get() == p; }
+    bool operator==(T* p) const { return Get() == p; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
 private:

@@ -244,7 +244,7 @@ void Describe(FieldDesc& f) {
         if constexpr (std::is_same_v<Target, GameObject>) {
             f.kind = FieldKind::ObjectRef;
             f.assign = [](void* field, Object* o) {
-                auto* g = dynamic_cast<GameObject*>(o);
+                auto* g = dynamic_cast<Target*>(o);
                 *static_cast<V*>(field) = g;
                 return g != nullptr || o == nullptr;
             };
