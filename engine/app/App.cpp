@@ -140,6 +140,8 @@ void Frame::Run(double realSeconds, bool render) {
     Input::BeginFrame();
     Trace::SetClock(Time::FrameCount(), Time::RealtimeSinceStartup());
     int steps = Time::TakeFixedSteps();
+    // New components start before their first physics step, as before their first update.
+    if (steps > 0) World::RunStarts();
     Time::SetInFixedStep(true);
     for (int i = 0; i < steps; ++i) {
         World::RunFixedUpdates();

@@ -5,7 +5,7 @@
 //   OnCreate     once, when the component exists on an object active in the hierarchy (at creation, or when
 //                the object first becomes active)
 //   OnEnable     each time it becomes enabled on an active object (right after OnCreate the first time)
-//   Start        once, in the frame's start phase, before its first Update
+//   Start        once, before its first physics step or its first Update, whichever comes first
 //   FixedUpdate  each physics step;  Update  each frame;  LateUpdate  each frame after every Update
 //   OnBeforeCull / OnAfterRender   around the drawing of a camera on the same object
 //   OnDisable    when disabled, when its object is deactivated, and before OnDestroy

@@ -24,7 +24,7 @@ TEST_F(Lifecycle, HooksRunInOrderThroughAFrameAndDestruction) {
     EXPECT_EQ(TakeLog(), (Strings{"A.Create", "A.Enable"}));
     Time::SetFixedDeltaTime(1.0f / 60.0f);
     Frame(1.0 / 60.0);
-    EXPECT_EQ(TakeLog(), (Strings{"A.Start", "A.Update", "A.Late"})); // not started in the first fixed step
+    EXPECT_EQ(TakeLog(), (Strings{"A.Start", "A.Fixed", "A.Update", "A.Late"})); // started before its first step
     Frame(1.0 / 60.0);
     EXPECT_EQ(TakeLog(), (Strings{"A.Fixed", "A.Update", "A.Late"}));
     World::Destroy(a);
@@ -66,7 +66,7 @@ TEST_F(Lifecycle, DisabledComponentGetsNoUpdateAndStartsOnlyWhenEnabled) {
     EXPECT_EQ(TakeLog(), Strings{}) << "a component disabled before its first frame does not start";
     r->SetEnabled(true);
     Frame();
-    EXPECT_EQ(TakeLog(), (Strings{"A.Enable", "A.Start", "A.Update", "A.Late"}));
+    EXPECT_EQ(TakeLog(), (Strings{"A.Enable", "A.Start", "A.Fixed", "A.Update", "A.Late"}));
 }
 
 TEST_F(Lifecycle, RefsReadNullOnceTheTargetIsDestroyed) {

@@ -60,6 +60,7 @@ struct EngineFixture : ::testing::Test {
     static void Frame(double dt = 1.0 / 60.0) {
         Time::Advance(dt);
         int steps = Time::TakeFixedSteps();
+        if (steps > 0) World::RunStarts();
         Time::SetInFixedStep(true);
         for (int i = 0; i < steps; ++i) World::RunFixedUpdates();
         Time::SetInFixedStep(false);
