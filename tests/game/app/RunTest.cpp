@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,28 @@ TEST(GameRun, ScreenshotsAreWrittenAtTheirFrameAndAnUnwritableOneFailsTheRun) {
     GameOutput bad = RunGame("--headless --frames 2 --screenshot /nonexistent-dir/x.png@1");
     EXPECT_EQ(bad.status, 1) << bad.out;
     EXPECT_NE(bad.out.find("screenshot '/nonexistent-dir/x.png'"), std::string::npos) << bad.out;
+}
+
+TEST(GameRun, AScriptedDragSteersTheThumbAcrossTheGround) {
+    GameOutput r = RunGame("--headless --size 360x640 --frames 90 --fixed-dt 0.0166667 --trace --input " +
+                           std::string(DRIPDALE_TEST_DIR) + "/fixtures/steer-right.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // "<frame> <seconds> thumb <x> <z> <activity>" every 30 frames.
+    std::vector<std::array<float, 3>> thumb;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::string frame, seconds, event;
+        std::array<float, 3> v{};
+        if (f >> frame >> seconds >> event && event == "thumb" && f >> v[0] >> v[1] >> v[2])
+            thumb.push_back(v);
+    }
+    ASSERT_GE(thumb.size(), 3u) << r.out;
+    EXPECT_GT(thumb[1][0], thumb[0][0] + 0.05f) << "a drag to the right moves the thumb right on screen";
+    EXPECT_LT(thumb[1][1], thumb[0][1]) << "the camera's heading turns screen-right toward -z";
+    EXPECT_GT(thumb[1][2], 0.5f) << "moving makes it active";
+    EXPECT_LT(thumb[2][2], thumb[1][2]) << "after the finger lifts its activity decays";
 }
 
 TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {

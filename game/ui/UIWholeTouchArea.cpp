@@ -1,0 +1,57 @@
+#include "game/ui/UIWholeTouchArea.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
+#include "game/gameplay/PThumbM.h"
+#include "game/ui/HInputModule.h"
+
+using namespace engine;
+
+namespace {
+const bool s_registered = RegisterComponent<UIWholeTouchArea>("UIWholeTouchArea");
+}
+
+void UIWholeTouchArea::SetIsFocused(bool v) {
+    if (_isFocused == v) return;
+    _isFocused = v;
+    focusedChangeTime_ = Time::GameTime();
+}
+
+float UIWholeTouchArea::TimeSinceFocusChanged() const {
+    return static_cast<float>(Time::GameTime() - focusedChangeTime_);
+}
+
+void UIWholeTouchArea::ReceivePassTch(PointerEventData& p) {
+    p.pointerPress = gameObject();
+    p.pointerDrag = gameObject();
+    SetIsFocused(true);
+}
+
+void UIWholeTouchArea::OnFirstTchDown(PointerEventData&) {
+    SetIsFocused(true);
+}
+
+namespace {
+bool OnePointer() {
+    HInputModule* m = HInputModule::ST();
+    return m && m->TchPCnt() == 1;
+}
+} // namespace
+
+void UIWholeTouchArea::OnTchDrag(PointerEventData& p, bool isBegin) {
+    // Two fingers belong to the camera's gesture; a finger left alone after it steers again.
+    if (isBegin || !_isFocused || !OnePointer()) return;
+    if (PThumbM* t = PThumbM::ST()) t->TchDrag(p);
+}
+
+void UIWholeTouchArea::OnPointerUp(PointerEventData& p) {
+    if (!_isFocused || !OnePointer()) return;
+    if (PThumbM* t = PThumbM::ST()) t->TchEnd(p);
+    SetIsFocused(false);
+}
+
+void UIWholeTouchArea::OnTchReset(PointerEventData& p) {
+    if (!_isFocused) return;
+    if (PThumbM* t = PThumbM::ST()) t->TchEnd(p);
+    SetIsFocused(false);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The full-screen touch area behind the in-play UI: a first touch on it takes the focus, and while focused
+// the drags of a single finger steer the thumb; lifting that finger ends the thumb's touch.
+
+#include "engine/ui/PointerEvents.h"
+#include "game/core/StonBase.h"
+#include "game/ui/TchHandlers.h"
+
+class UIWholeTouchArea : public StonComponent<UIWholeTouchArea>,
+                         public IFirstTchHandler,
+                         public ITchDragHandler,
+                         public ITchResetForError,
+                         public engine::IPointerUpHandler {
+public:
+    bool IsFocused() const { return _isFocused; }
+    void SetIsFocused(bool v);
+    // Game seconds since the focus last changed.
+    float TimeSinceFocusChanged() const;
+    // Takes a dragging finger handed over by another control.
+    void ReceivePassTch(engine::PointerEventData& p);
+
+    void OnFirstTchDown(engine::PointerEventData& p) override;
+    void OnFirstTchUp(engine::PointerEventData&) override {}
+    void OnFirstTchCancel(engine::PointerEventData&) override {}
+    void OnTchDrag(engine::PointerEventData& p, bool isBegin) override;
+    void OnTchReset(engine::PointerEventData& p) override;
+    void OnPointerUp(engine::PointerEventData& p) override;
+
+protected:
+    void initedSton() override {}
+    void readySton() override {}
+    void releaseSton() override {}
+
+private:
+    bool _isFocused = false;
+    double focusedChangeTime_ = 0.0;
+};
