@@ -4,6 +4,7 @@
 #include "engine/time/Time.h"
 #include "game/gameplay/PThumbM.h"
 #include "game/ui/HInputModule.h"
+#include "game/ui/UIHideAndAppear.h"
 
 using namespace engine;
 
@@ -11,10 +12,15 @@ namespace {
 const bool s_registered = RegisterComponent<UIWholeTouchArea>("UIWholeTouchArea");
 }
 
+void UIWholeTouchArea::Reflect(TypeBuilder<UIWholeTouchArea>& b) {
+    b.Field("HideWhenTch", &UIWholeTouchArea::HideWhenTch);
+}
+
 void UIWholeTouchArea::SetIsFocused(bool v) {
     if (_isFocused == v) return;
     _isFocused = v;
     focusedChangeTime_ = Time::GameTime();
+    if (UIHideWhileMainScTch* h = HideWhenTch.Get()) h->SetShow(!v, true);
 }
 
 float UIWholeTouchArea::TimeSinceFocusChanged() const {

@@ -6,12 +6,16 @@
 #include "game/core/StonBase.h"
 #include "game/ui/TchHandlers.h"
 
+class UIHideWhileMainScTch;
+
 class UIWholeTouchArea : public StonComponent<UIWholeTouchArea>,
                          public IFirstTchHandler,
                          public ITchDragHandler,
                          public ITchResetForError,
                          public engine::IPointerUpHandler {
 public:
+    engine::Ref<UIHideWhileMainScTch> HideWhenTch; // in-play UI that fades out while the area is focused
+
     bool IsFocused() const { return _isFocused; }
     void SetIsFocused(bool v);
     // Game seconds since the focus last changed.
@@ -25,6 +29,8 @@ public:
     void OnTchDrag(engine::PointerEventData& p, bool isBegin) override;
     void OnTchReset(engine::PointerEventData& p) override;
     void OnPointerUp(engine::PointerEventData& p) override;
+
+    static void Reflect(engine::TypeBuilder<UIWholeTouchArea>& b);
 
 protected:
     void initedSton() override {}
