@@ -29,6 +29,12 @@ struct Screen {
 };
 Screen s_screen;
 
+// Never freed: drawables owned by objects that outlive static destruction still remove themselves.
+std::vector<CameraDrawable*>& Drawables() {
+    static auto* list = new std::vector<CameraDrawable*>();
+    return *list;
+}
+
 // Size of the bound viewport: the screen's when SetScreen was never called.
 glm::ivec2 ViewportSize() {
     GLint vp[4] = {0, 0, 0, 0};
@@ -150,6 +156,14 @@ void Camera::Collect(std::vector<Camera*>& out) {
 
 void Camera::SetScreen(uint32_t framebuffer, int width, int height) {
     s_screen = {width > 0 && height > 0, framebuffer, width, height};
+}
+
+void Camera::AddDrawable(CameraDrawable* d) {
+    if (std::find(Drawables().begin(), Drawables().end(), d) == Drawables().end()) Drawables().push_back(d);
+}
+
+void Camera::RemoveDrawable(CameraDrawable* d) {
+    Drawables().erase(std::remove(Drawables().begin(), Drawables().end(), d), Drawables().end());
 }
 
 void Camera::RenderAll() {
@@ -282,6 +296,12 @@ void Camera::DrawRenderers() {
         for (int pass = 0; pass < it.shader->PassCount(it.subShader); ++pass)
             Graphics::DrawMeshPass(*it.mesh, m, *it.shader, it.subShader, pass, *it.material,
                                    it.renderer->PropertyBlock());
+    }
+    if (_replacement) return;
+    // By index: a draw that registers another drawable must not leave a dangling iterator.
+    for (size_t i = 0; i < Drawables().size(); ++i) {
+        CameraDrawable* d = Drawables()[i];
+        if ((static_cast<uint32_t>(cullingMask) >> d->DrawLayer()) & 1u) d->DrawFor(*this);
     }
 }
 

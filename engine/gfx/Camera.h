@@ -24,6 +24,18 @@ class Shader;
 
 enum class CameraClear { Color = 0, DepthOnly = 1, Nothing = 2 };
 
+class Camera;
+
+// Something besides mesh renderers that cameras draw (particle systems). Each camera without a replacement
+// shader calls DrawFor after its renderers, with its view and projection published, for every registered
+// drawable whose layer its culling mask has, in the order they were added.
+class CameraDrawable {
+public:
+    virtual ~CameraDrawable() = default;
+    virtual int DrawLayer() const = 0;
+    virtual void DrawFor(const Camera& camera) = 0;
+};
+
 class Camera : public Component {
 public:
     CameraClear clearFlags = CameraClear::Color;
@@ -75,6 +87,9 @@ public:
     static void SetScreen(uint32_t framebuffer, int width, int height);
     // The camera rendering now (inside its hooks and draws), else null.
     static Camera* Current() { return s_current; }
+    // Registry of extra drawables; adding twice keeps one entry. A drawable removes itself before it goes.
+    static void AddDrawable(CameraDrawable* d);
+    static void RemoveDrawable(CameraDrawable* d);
 
     static void Reflect(TypeBuilder<Camera>& b);
 

@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PointerEvents.h"
+#include "game/core/EffectLoaderM.h"
 #include "game/core/MainCamM.h"
 #include "game/core/MathH.h"
 #include "game/ground/HMapM.h"
@@ -75,6 +76,8 @@ void PThumbM::Ripple() {
     double now = Time::RealtimeSinceStartup();
     if (now - _lastRippleTime < 0.15) return;
     _lastRippleTime = now;
+    // Where the thumb meets the ground (the thumb itself hovers half a metre up).
+    if (EffectLoaderM* fx = EffectLoaderM::ST()) fx->MakeTapRipple(_landPos);
     _activity = 1.0f;
     Trace::Emit("ripple", _corePos.x, _corePos.z);
 }
