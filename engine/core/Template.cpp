@@ -619,17 +619,21 @@ Scene* Templates::LoadScene(const std::string& path, bool additive, LoadReport* 
             rep.Add(path + ": /: unknown key '" + it.key() + "' in a scene");
     L.Resolve(&roots);
     L.AfterLoad();
-    std::vector<std::pair<GameObject*, bool>> placed;
+    // The roots are placed with their authored active flags but no hook has run yet; then each active root
+    // goes live in order. A hook of an earlier root may activate or deactivate a later one: that change
+    // stands (activating an object twice runs its hooks once).
+    std::vector<Ref<GameObject>> placed;
     for (auto& r : roots) {
         GameObject* raw = r.get();
-        placed.emplace_back(raw, raw->ActiveSelf());
-        raw->_activeSelf = false;
+        placed.emplace_back(raw);
         raw->_scene = scene;
         scene->_roots.push_back(std::move(r));
     }
     // The scene's objects go live with it as the active scene, so that objects they create land in it.
     World::SetActiveScene(scene);
-    for (auto& [g, active] : placed) g->SetActive(active);
+    for (auto& g : placed)
+        if (GameObject* raw = g.Get(); raw && raw->ActiveSelf() && !raw->_destroying)
+            World::ActivateTree(raw);
     if (additive && previous && previous->IsLoaded()) World::SetActiveScene(previous);
     return scene;
 }

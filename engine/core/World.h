@@ -82,6 +82,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Templates;
     static void ActivateTree(GameObject* g);
     static void DeactivateTree(GameObject* g);
     static void EnableComponent(Component* c);

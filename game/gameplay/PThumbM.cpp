@@ -2,12 +2,14 @@
 
 #include "engine/app/Trace.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/ParticleSystem.h"
 #include "engine/math/Math.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/core/EffectLoaderM.h"
 #include "game/core/MainCamM.h"
 #include "game/core/MathH.h"
+#include "game/gameplay/PThumRay.h"
 #include "game/ground/HMapM.h"
 #include "game/persistence/PrefsM.h"
 #include "game/rendering/ScSizeM.h"
@@ -27,6 +29,12 @@ PrefsM::DeviceData* Device() {
     return p && p->Dat ? &p->Dat->dvc : nullptr;
 }
 } // namespace
+
+void PThumbM::Reflect(TypeBuilder<PThumbM>& b) {
+    b.Field("Bubble", &PThumbM::Bubble);
+    b.Field("Ray", &PThumbM::Ray);
+    b.Field("TILT_DAMP", &PThumbM::TILT_DAMP);
+}
 
 float PThumbM::MvSpd() const {
     auto* d = Device();
@@ -49,6 +57,7 @@ void PThumbM::SetSliderVal(int id, float v) {
 void PThumbM::readySton() {
     tra = transform();
     _landPos = _corePos = HMapM::GetLandY(tra->LocalPosition());
+    if (ParticleSystem* b = Bubble.Get()) b->gameObject()->SetActive(true);
 }
 
 void PThumbM::TchDrag(const PointerEventData& p) {
@@ -89,7 +98,10 @@ void PThumbM::ForceActivityZero() {
     UpdateFigure(0.0f);
 }
 
-void PThumbM::ForceBubbleClear() {}
+void PThumbM::ForceBubbleClear() {
+    if (ParticleSystem* b = Bubble.Get()) b->Clear();
+    if (PThumRay* r = Ray.Get()) r->ClearOnce();
+}
 
 void PThumbM::BeforeRedrawSetting() {
     _velocity = glm::vec3(0.0f);
@@ -145,4 +157,14 @@ void PThumbM::UpdateFigure(float dt) {
     q.z = std::clamp(q.z, -0.4999f, 0.4999f);
     _landPos = HMapM::GetLandY(q);
     _corePos = _landPos + glm::vec3(0.0f, -0.043f * vertical, 0.0f);
+    // 8. Bubbles rise from the ground point while no finger is down.
+    if (ParticleSystem* b = Bubble.Get()) {
+        if (!fingerDown) b->transform()->SetLocalPosition(_landPos);
+        if (fingerDown && b->IsEmitting())
+            b->Stop();
+        else if (!fingerDown && !b->IsEmitting())
+            b->Play();
+    }
+    // 9. The ray stands on the ground point.
+    if (PThumRay* r = Ray.Get()) r->UpdatePos(_landPos);
 }

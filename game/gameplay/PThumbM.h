@@ -11,15 +11,19 @@
 #include "game/core/StonBase.h"
 
 namespace engine {
+class ParticleSystem;
 struct PointerEventData;
-}
+} // namespace engine
+class PThumRay;
 
 class PThumbM : public StonComponent<PThumbM> {
 public:
     static constexpr float MAX_VELOCITY = 6.0f;           // game units per second
     static constexpr float SQR_DIST_TAP_RIPPLE = 0.0004f; // squared tap travel, in short screen sides
 
-    float TILT_DAMP = 20.0f; // per second
+    engine::Ref<engine::ParticleSystem> Bubble; // bubbles at the ground point while no finger is down
+    engine::Ref<PThumRay> Ray;                  // the ray of light below the thumb
+    float TILT_DAMP = 20.0f;                    // per second
 
     // A drag step: the pointer's movement since the last event, in pixels.
     void TchDrag(const engine::PointerEventData& p);
@@ -43,7 +47,7 @@ public:
     // One figure update of dt real seconds (0 freezes the thumb where it is).
     void UpdateFigure(float dt);
 
-    static void Reflect(engine::TypeBuilder<PThumbM>& b) { b.Field("TILT_DAMP", &PThumbM::TILT_DAMP); }
+    static void Reflect(engine::TypeBuilder<PThumbM>& b);
 
 protected:
     void initedSton() override {}

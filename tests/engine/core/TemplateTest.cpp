@@ -64,8 +64,18 @@ struct Gadget : GadgetBase {
     }
 };
 
-const bool s_reg =
-    RegisterComponent<GadgetBase>("GadgetBase") && RegisterComponent<Gadget, GadgetBase>("Gadget");
+// Turns another object on when it is created.
+struct Activator : Component {
+    Ref<GameObject> target;
+    void OnCreate() override {
+        if (target) target->SetActive(true);
+    }
+    static void Reflect(TypeBuilder<Activator>& b) { b.Field("target", &Activator::target); }
+};
+
+const bool s_reg = RegisterComponent<GadgetBase>("GadgetBase") &&
+                   RegisterComponent<Gadget, GadgetBase>("Gadget") &&
+                   RegisterComponent<Activator>("Activator");
 
 struct TemplateFixture : EngineFixture {
     void SetUp() override {
@@ -200,4 +210,15 @@ TEST_F(TemplateLoad, EveryRegisteredTypeRoundTrips) {
         EXPECT_TRUE(rep.Ok()) << t->name << ": " << rep.Joined();
         EXPECT_EQ(Templates::Save(back), saved) << t->name;
     }
+}
+
+TEST_F(TemplateLoad, AnEarlierRootsHookMayTurnOnALaterRootAndItStaysOn) {
+    LoadReport rep;
+    ASSERT_NE(World::LoadScene("activate-later-root.json", false, &rep), nullptr) << rep.Joined();
+    std::vector<Recorder*> found;
+    World::FindObjectsOfType(found, true);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0]->gameObject()->ActiveSelf());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"later.AfterLoad", "later.Create", "later.Enable"}))
+        << "its hooks ran once, not twice";
 }
