@@ -122,7 +122,7 @@ void RenderCameras() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    Camera::RenderAll();
+    for (Camera* c : cameras) c->Render();
 }
 
 } // namespace
