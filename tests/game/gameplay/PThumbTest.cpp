@@ -2,9 +2,11 @@
 
 #include "../core/GameFixture.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/gameplay/PThumbM.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/ui/UIWholeTouchArea.h"
 
 using namespace engine;
 
@@ -18,6 +20,11 @@ struct Thumb : GameFixture {
         g->transform()->SetLocalPosition({0, 0.5f, 0});
         thumb = g->AddComponent<PThumbM>();
         ScSizeM::ResetScrnData();
+    }
+    void TearDown() override {
+        Screen::SetSize(720, 1280); // the default window, for the tests that follow
+        ScSizeM::ResetScrnData();
+        GameFixture::TearDown();
     }
     PointerEventData Tap(float heldSeconds, float travelShortSides) {
         PointerEventData p;
@@ -66,4 +73,39 @@ TEST_F(Thumb, AFrameWithNoTimeStopsTheThumbAndItNeverLeavesThePatch) {
     thumb->UpdateFigure(0.0f);
     EXPECT_EQ(glm::length(thumb->Velocity()), 0.0f) << "the speed limit of a zero step is zero";
     EXPECT_EQ(thumb->Activity(), activity);
+}
+
+TEST_F(Thumb, TheSameFingerFractionMovesTheSameOnEveryScreenSize) {
+    Frames(1);
+    glm::vec3 moved[2];
+    const glm::ivec2 screens[2] = {{720, 1280}, {1080, 1920}};
+    for (int i = 0; i < 2; ++i) {
+        Screen::SetSize(screens[i].x, screens[i].y);
+        ScSizeM::ResetScrnData();
+        thumb->ForceActivityZero();
+        PointerEventData drag;
+        drag.delta = glm::vec2(0.01f * static_cast<float>(screens[i].x), 0.0f); // 1% of the short side
+        thumb->TchDrag(drag);
+        moved[i] = thumb->Velocity();
+    }
+    EXPECT_GT(glm::length(moved[0]), 0.0f);
+    EXPECT_NEAR(glm::length(moved[0] - moved[1]), 0.0f, 1e-6f);
+}
+
+TEST_F(Thumb, WithAFingerDownTheVelocityDecaysByTheInertiaSetting) {
+    Frames(1);
+    auto* area = GameObject::Create("Area")->AddComponent<UIWholeTouchArea>();
+    area->SetIsFocused(true);
+    thumb->ForceActivityZero();
+    PointerEventData drag;
+    drag.delta = {2.0f, 0.0f}; // slow enough to stay under the speed limit
+    thumb->TchDrag(drag);
+    glm::vec3 v = thumb->Velocity();
+    thumb->UpdateFigure(1.0f / 60.0f);
+    // The default inertia of 0.5 with a finger held: 0.88 x 0.5 per 60 Hz frame.
+    EXPECT_NEAR(glm::length(thumb->Velocity()), glm::length(v) * 0.88f * 0.5f, 1e-6f);
+    area->SetIsFocused(false);
+    v = thumb->Velocity();
+    thumb->UpdateFigure(1.0f / 60.0f);
+    EXPECT_NEAR(glm::length(thumb->Velocity()), glm::length(v) * 0.88f, 1e-6f) << "no finger: 0.88 alone";
 }
