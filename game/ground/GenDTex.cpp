@@ -6,6 +6,7 @@
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Shader.h"
 #include "game/core/TimeM.h"
+#include "game/gameplay/PThumbM.h"
 #include "game/ground/BlurDTex.h"
 #include "game/ground/DTexWaterEffect.h"
 #include "game/ground/HMapReaderM.h"
@@ -168,6 +169,6 @@ void GenDTex::OnAfterRender(Component& camera) {
 }
 
 void GenDTex::ForceRenewDTex() {
-    // (The thumb's own redraw preparation joins here once the thumb exists.)
+    if (PThumbM* thumb = PThumbM::IsExistSton() ? PThumbM::ST() : nullptr) thumb->BeforeRedrawSetting();
     if (_cam && !_cam->Enabled()) _cam->Render();
 }
