@@ -22,8 +22,12 @@ void FocusPoint::Reflect(TypeBuilder<FocusPoint>& b) {
     b.Field("_camDir", &FocusPoint::_camDir);
 }
 
+glm::vec3 FocusPoint::GmSpcPos() const {
+    return transform()->Position();
+}
+
 glm::vec3 FocusPoint::FocusPos() {
-    glm::vec3 p = transform()->Position();
+    glm::vec3 p = GmSpcPos();
     if (!_isLanding) return p;
     if (_lastFrm != Time::FrameCount()) {
         _lastFrm = Time::FrameCount();

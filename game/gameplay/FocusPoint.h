@@ -22,6 +22,9 @@ public:
     bool UseUniqueCamPos() const override { return _isSetCamPos; }
     glm::vec3 UniqueCamPos() override;
 
+    // The point's game-space position (its world position here; level markers convert from sculpt space).
+    virtual glm::vec3 GmSpcPos() const;
+
     static void Reflect(engine::TypeBuilder<FocusPoint>& b);
 
 private:

@@ -1,0 +1,48 @@
+#include "game/core/Markers.h"
+
+#include "game/ground/DFolderM.h"
+#include "game/ground/HMapM.h"
+
+using namespace engine;
+
+namespace {
+const bool s_registered =
+    RegisterComponent<MarkerRef>("MarkerRef") && RegisterComponent<MarkerFocus, FocusPoint>("MarkerFocus");
+
+glm::vec3 Placed(MarkerRef::TypPos typ, float heightFromLand, glm::vec3 own) {
+    switch (typ) {
+    case MarkerRef::TypPos::Land:
+        return HMapM::GetLandY(own, heightFromLand);
+    case MarkerRef::TypPos::Float: {
+        glm::vec3 land = HMapM::GetLandY(own, heightFromLand);
+        return land.y > own.y ? land : own;
+    }
+    case MarkerRef::TypPos::Fix:
+        return own;
+    }
+    return own;
+}
+} // namespace
+
+void MarkerRef::Reflect(TypeBuilder<MarkerRef>& b) {
+    b.Field("PosTyp", &MarkerRef::PosTyp);
+    b.Field("HeightFromLand", &MarkerRef::HeightFromLand);
+}
+
+glm::vec3 MarkerRef::GmSpcPos() const {
+    const Transform* t = _tra ? _tra : transform();
+    return Placed(PosTyp, HeightFromLand, DFolderM::SubPos(t->Position()));
+}
+
+glm::vec3 MarkerRef::GmSpcPosNoPlaying() const {
+    return Placed(PosTyp, HeightFromLand, DFolderM::SubPos(transform()->Position()));
+}
+
+glm::vec3 MarkerFocus::GmSpcPos() const {
+    return DFolderM::SubPos(transform()->Position());
+}
+
+glm::vec3 MarkerFocus::UniqueCamPos() {
+    if (Transform* t = _TplTra.Get()) return DFolderM::SubPos(t->Position());
+    return FocusPoint::UniqueCamPos();
+}

@@ -1,0 +1,58 @@
+// Level markers on a hand-made height map: positions by type, sculpt space to game space.
+
+#include "game/core/Markers.h"
+
+#include "../ground/GroundFixture.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+
+namespace {
+struct Markers : GroundFixture {
+    void SetUp() override {
+        GroundFixture::SetUp();
+        grid->Fill(0.02f);
+    }
+    // A marker object at a sculpt-space point (the level folder's frame at world (2, 0, 0)).
+    template <class T>
+    T* At(glm::vec3 sculptPos) {
+        GameObject* g = GameObject::Create("Marker");
+        g->transform()->SetPosition(sculptPos);
+        return g->AddComponent<T>();
+    }
+};
+} // namespace
+
+TEST_F(Markers, EachPositionTypePlacesTheMarkerInGameSpace) {
+    struct Case {
+        MarkerRef::TypPos typ;
+        float markerY;
+        float expectedY;
+    } cases[] = {
+        {MarkerRef::TypPos::Land, 0.3f, 0.07f},  // the ground raised by HeightFromLand
+        {MarkerRef::TypPos::Float, 0.0f, 0.07f}, // below the ground: the ground point
+        {MarkerRef::TypPos::Float, 0.3f, 0.3f},  // above it: its own height
+        {MarkerRef::TypPos::Fix, -0.2f, -0.2f},
+    };
+    for (const Case& c : cases) {
+        auto* m = At<MarkerRef>({2.1f, c.markerY, -0.15f});
+        m->PosTyp = c.typ;
+        glm::vec3 p = m->GmSpcPos();
+        EXPECT_NEAR(p.x, 0.1f, 1e-5f) << "sculpt space is game space moved 2 m along +x";
+        EXPECT_NEAR(p.z, -0.15f, 1e-5f);
+        EXPECT_NEAR(p.y, c.expectedY, 1e-5f) << static_cast<int>(c.typ) << " at " << c.markerY;
+    }
+}
+
+TEST_F(Markers, AFocusMarkerLandsOnTheGroundAndCanTakeItsCameraFromATemplateTransform) {
+    auto* f = At<MarkerFocus>({2.0f, 0.4f, 0.2f});
+    glm::vec3 p = f->FocusPos();
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.07f, 1e-5f);
+    EXPECT_FALSE(f->UsePeek());
+    GameObject* cam = GameObject::Create("CamAt");
+    cam->transform()->SetPosition({2.3f, 0.9f, -0.8f});
+    f->_TplTra = cam->transform();
+    glm::vec3 c = f->UniqueCamPos();
+    EXPECT_NEAR(glm::length(c - glm::vec3(0.3f, 0.9f, -0.8f)), 0.0f, 1e-5f);
+}
