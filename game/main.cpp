@@ -5,6 +5,8 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Content.h"
 #include "engine/time/Time.h"
+#include "game/core/ContentCheck.h"
+#include "game/core/GLevelM.h"
 #include "game/core/GameLayers.h"
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
@@ -20,8 +22,12 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     GameLayers::Define();
+    GLevelM::s_orderOverride = parsed.options.levelOrder;
+    if (parsed.options.level) GLevelM::s_startIdxOverride = *parsed.options.level;
     if (!parsed.options.contentDir.empty()) engine::Content::SetRoot(parsed.options.contentDir);
-    if (parsed.options.checkContent) return engine::CheckContent(stdout, stderr);
+    if (parsed.options.checkContent)
+        return engine::CheckContent(stdout, stderr,
+                                    [](engine::LoadReport& r) { return ContentCheck::CheckLevelOrders(r); });
     // The touch-disabled flag lasts until the end of the next input pass; screen size changes are told
     // before the frame's updates.
     engine::Frame::AddHook(engine::FramePhase::Input, [] {

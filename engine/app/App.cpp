@@ -166,7 +166,7 @@ void Frame::Run(double realSeconds, bool render) {
     World::RunEndOfFrame();
 }
 
-int CheckContent(std::FILE* out, std::FILE* err) {
+int CheckContent(std::FILE* out, std::FILE* err, const std::function<int(LoadReport&)>& extra) {
     namespace fs = std::filesystem;
     const fs::path root = Content::Root();
     std::vector<std::string> files;
@@ -187,8 +187,9 @@ int CheckContent(std::FILE* out, std::FILE* err) {
         ++checked;
         Templates::Check(f, report);
     }
+    if (extra) checked += extra(report);
     for (const std::string& e : report.errors) std::fprintf(err, "%s\n", e.c_str());
-    std::fprintf(out, "checked %d template files: %zu errors\n", checked, report.errors.size());
+    std::fprintf(out, "checked %d content files: %zu errors\n", checked, report.errors.size());
     return report.Ok() ? 0 : 1;
 }
 

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+struct LoadReport;
+
 // Hooks of the physics phase run after each physics step.
 enum class FramePhase { Physics, Input, Readback, Ui, Count };
 
@@ -35,8 +37,9 @@ struct AppHooks {
 
 // Checks every template file under the content folder (JSON files holding an object tree; other data files
 // are skipped) without running any hook. Prints each error to err and a summary to out; returns the exit
-// status.
-int CheckContent(std::FILE* out, std::FILE* err);
+// status. extra, when given, checks what only the game understands (level orders) into the same report and
+// returns how many files it checked.
+int CheckContent(std::FILE* out, std::FILE* err, const std::function<int(LoadReport&)>& extra = {});
 
 // Runs the program until quit or the frame count of the options; returns the process exit status.
 int RunApp(const AppOptions& options, const AppHooks& hooks);

@@ -69,6 +69,19 @@ FlagOutcome ParseScene(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseLevelOrder(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.levelOrder = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseLevel(std::string_view v, AppOptions& o) {
+    int n = 0;
+    if (!ParseNumber(v, n) || n < 0) return FlagOutcome::BadValue;
+    o.level = n;
+    return FlagOutcome::Ok;
+}
+
 // FILE@FRAME: the picture shown at that frame (0 is the first) is written to FILE as a PNG. Repeatable.
 FlagOutcome ParseScreenshot(std::string_view v, AppOptions& o) {
     size_t at = v.rfind('@');
@@ -125,6 +138,10 @@ constexpr CommandLineFlag kFlags[] = {
     {"--data-dir", "DIR", "persistent data folder and preference store", "DIR a non-empty path",
      ParseDataDir},
     {"--scene", "FILE", "start with this template as the main scene", "FILE a non-empty path", ParseScene},
+    {"--level-order", "FILE", "play the levels of this order file instead of the shipped order",
+     "FILE a non-empty path", ParseLevelOrder},
+    {"--level", "N", "start at level index N of the order (wrapped into it)", "N an integer >= 0",
+     ParseLevel},
     {"--screenshot", "FILE@FRAME", "write what the player sees at that frame to FILE (PNG); repeatable",
      "FILE a path, FRAME an integer >= 0", ParseScreenshot},
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},

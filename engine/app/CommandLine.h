@@ -22,6 +22,8 @@ struct AppOptions {
     std::optional<uint32_t> seed; // random seed; unset: the game picks one
     std::string dataDir;          // persistent folder and preference store; empty: the platform's own
     std::string scene;            // template file to start with as the main scene; empty: the usual one
+    std::string levelOrder;       // level order file to play; empty: the shipped one
+    std::optional<int> level;     // level index to start at, >= 0; unset: where the player left off
     bool trace = false;           // one machine-readable line per important event on stdout
     struct Shot {
         std::string file;

@@ -1,5 +1,7 @@
 #include "engine/gfx/Capabilities.h"
 
+#include <string_view>
+
 #include <epoxy/gl.h>
 
 namespace engine {
@@ -14,6 +16,17 @@ bool HasContext() {
 
 int Capabilities::GlVersion() {
     return HasContext() ? epoxy_gl_version() : 0;
+}
+
+const char* Capabilities::Renderer() {
+    if (!HasContext()) return "";
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r ? r : "";
+}
+
+bool Capabilities::IsSoftwareRenderer() {
+    std::string_view r = Renderer();
+    return r.find("llvmpipe") != r.npos || r.find("softpipe") != r.npos || r.find("swrast") != r.npos;
 }
 
 bool Capabilities::IsGles() {

@@ -17,6 +17,10 @@ public:
     // Makes SupportsComputeShaders answer false, so that tests can run the fallbacks.
     static void ForceNoCompute(bool off);
     static bool ComputeForcedOff();
+    // The GL renderer string ("llvmpipe (LLVM 15.0.7, 256 bits)"); empty without a context.
+    static const char* Renderer();
+    // A rasteriser on the CPU (Mesa's llvmpipe, softpipe or swrast): every vertex costs CPU time.
+    static bool IsSoftwareRenderer();
 };
 
 } // namespace engine

@@ -2,8 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/ads/AdIStitialM.h"
 #include "game/core/SettingForWholeGame.h"
 #include "game/persistence/PrefsM.h"
+#include "game/services/AnalyticM.h"
+#include "game/services/AppSettingM.h"
 
 using namespace engine;
 
@@ -13,5 +16,8 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     // Each creation hook runs as its component is added: this is also the order in which they initialise.
     g->AddComponent<SettingForWholeGame>();
     g->AddComponent<PrefsM>();
+    g->AddComponent<AppSettingM>();
+    g->AddComponent<AnalyticM>();
+    g->AddComponent<AdIStitialM>();
     return g;
 }

@@ -1,13 +1,17 @@
 #include "game/core/Markers.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
+#include "game/core/EffectLoaderM.h"
 #include "game/ground/DFolderM.h"
 #include "game/ground/HMapM.h"
 
 using namespace engine;
 
 namespace {
-const bool s_registered =
-    RegisterComponent<MarkerRef>("MarkerRef") && RegisterComponent<MarkerFocus, FocusPoint>("MarkerFocus");
+const bool s_registered = RegisterComponent<MarkerRef>("MarkerRef") &&
+                          RegisterComponent<MarkerFocus, FocusPoint>("MarkerFocus") &&
+                          RegisterComponent<MarkerGem>("MarkerGem");
 
 glm::vec3 Placed(MarkerRef::TypPos typ, float heightFromLand, glm::vec3 own) {
     switch (typ) {
@@ -45,4 +49,24 @@ glm::vec3 MarkerFocus::GmSpcPos() const {
 glm::vec3 MarkerFocus::UniqueCamPos() {
     if (Transform* t = _TplTra.Get()) return DFolderM::SubPos(t->Position());
     return FocusPoint::UniqueCamPos();
+}
+
+void MarkerGem::Reflect(TypeBuilder<MarkerGem>& b) {
+    b.Field("Tpl", &MarkerGem::Tpl);
+    b.Field("PosTyp", &MarkerGem::PosTyp);
+    b.Field("Worth", &MarkerGem::Worth);
+}
+
+void MarkerGem::Update() {
+    if (!_canMake) return;
+    int frame = Time::FrameCount();
+    if (frame == _prevFrame + 1) {
+        EffectLoaderM* fx = EffectLoaderM::ST();
+        Transform* t = fx ? fx->MakeObj(Tpl) : nullptr;
+        ItemGemCtrler* gem = t ? t->gameObject()->GetComponent<ItemGemCtrler>() : nullptr;
+        _gem = gem;
+        if (gem) gem->SetMarker(_tra ? _tra : transform(), PosTyp, Worth);
+        _canMake = false;
+    }
+    _prevFrame = frame;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "game/gameplay/FocusPoint.h"
+#include "game/gameplay/ItemGemCtrler.h"
 
 #include <cstdint>
 
@@ -28,6 +29,31 @@ public:
 
 private:
     engine::Transform* _tra = nullptr;
+};
+
+// Where a gem is created: on the marker's second consecutive active frame, so that the level and the
+// ground under it have settled (a marker that skips a frame starts counting again).
+class MarkerGem : public engine::Component {
+public:
+    using TypPos = MarkerRef::TypPos;
+
+    engine::TemplateRef Tpl; // the gem (carries ItemGemCtrler)
+    TypPos PosTyp = TypPos::Land;
+    int Worth = 1;
+
+    ItemGemCtrler* Gem() const { return _gem.Get(); }
+    bool CanMake() const { return _canMake; }
+
+    void OnCreate() override { _tra = transform(); }
+    void Update() override;
+
+    static void Reflect(engine::TypeBuilder<MarkerGem>& b);
+
+private:
+    engine::Transform* _tra = nullptr;
+    bool _canMake = true;
+    int _prevFrame = -999;
+    engine::Ref<ItemGemCtrler> _gem;
 };
 
 // A level's camera focus: a FocusPoint whose object lies in sculpt space, optionally taking the camera's

@@ -1,5 +1,7 @@
 // Runs the game binary headless the way a player or a script would, and reads what it says.
 
+#include "RunGame.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,35 +11,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-
-namespace {
-
-struct GameOutput {
-    int status = -1;
-    std::string out;
-};
-
-GameOutput RunGame(const std::string& args) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-    // Runs never touch the real player's data: a throwaway folder unless the case names one.
-    std::string dataDir;
-    if (args.find("--data-dir") == std::string::npos)
-        dataDir = " --data-dir " + (std::filesystem::temp_directory_path() / "dripdale-run-data").string();
-    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + dataDir + " 2>&1";
-    GameOutput r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-} // namespace
 
 TEST(GameRun, ShippedContentChecksClean) {
     GameOutput r = RunGame("--check-content");
@@ -120,7 +93,7 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
               std::string::npos)
         << bad.out;
     EXPECT_NE(bad.out.find("field `Cam`: no object at path 'Nowhere'"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("checked 1 template files: 2 errors"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("checked 1 content files: 2 errors"), std::string::npos) << bad.out;
 
     GameOutput v = RunGame("--version");
     EXPECT_EQ(v.status, 0);

@@ -3,7 +3,13 @@
 #include "game/core/Markers.h"
 
 #include "../ground/GroundFixture.h"
+#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "game/core/EffectLoaderM.h"
+#include "game/core/PoolM.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace engine;
 
@@ -55,4 +61,48 @@ TEST_F(Markers, AFocusMarkerLandsOnTheGroundAndCanTakeItsCameraFromATemplateTran
     f->_TplTra = cam->transform();
     glm::vec3 c = f->UniqueCamPos();
     EXPECT_NEAR(glm::length(c - glm::vec3(0.3f, 0.9f, -0.8f)), 0.0f, 1e-5f);
+}
+
+namespace {
+struct GemMarkers : GroundFixture {
+    void SetUp() override {
+        GroundFixture::SetUp();
+        grid->Fill(0.02f);
+        Templates::ClearCache();
+        GameObject* root = GameObject::Create("Root");
+        root->AddComponent<PoolM>();
+        fx = root->AddComponent<EffectLoaderM>();
+        tpl = (std::filesystem::temp_directory_path() / "dd-gem-marker.json").string();
+        std::ofstream(tpl) << R"({"name": "Gem", "components": [{"type": "ItemGemCtrler"}]})";
+    }
+    void TearDown() override {
+        std::filesystem::remove(tpl);
+        GroundFixture::TearDown();
+    }
+    EffectLoaderM* fx = nullptr;
+    std::string tpl;
+};
+} // namespace
+
+TEST_F(GemMarkers, TheGemComesOnTheSecondConsecutiveActiveFrameOnly) {
+    GameObject* g = GameObject::Create("GemMarker");
+    g->transform()->SetPosition({2.1f, 0.2f, 0.0f});
+    auto* m = g->AddComponent<MarkerGem>();
+    m->Tpl.path = tpl;
+    m->Worth = 3;
+    Frames(1);
+    EXPECT_EQ(m->Gem(), nullptr) << "never on the first frame";
+    g->SetActive(false);
+    Frames(1); // a skipped frame starts the count again
+    g->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(m->Gem(), nullptr);
+    Frames(1);
+    ASSERT_NE(m->Gem(), nullptr);
+    EXPECT_EQ(m->Gem()->Worth(), 3);
+    EXPECT_NEAR(m->Gem()->transform()->LocalPosition().x, 0.1f, 1e-5f) << "placed in game space";
+    ItemGemCtrler* first = m->Gem();
+    Frames(3);
+    EXPECT_EQ(m->Gem(), first) << "one gem per marker";
+    EXPECT_FALSE(m->CanMake());
 }

@@ -1,0 +1,27 @@
+// shader Background
+// The vertical two-colour gradient behind the world: a full-screen quad at the far plane, whatever the
+// object's transform, drawn before everything else. "_Top" at the top of the screen, "_Btm" at the bottom,
+// with a faint dither against banding.
+// pass Gradient
+// zwrite off
+// ztest Always
+// cull Off
+// vertex
+layout(location = 0) in vec3 aPos;
+out float vY;
+void main() {
+    // The unit grid lies in x/z from -0.5 to 0.5: stretch it over the screen.
+    vec2 p = aPos.xz * 2.0;
+    vY = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+// fragment
+in float vY;
+out vec4 outColor;
+uniform vec4 _Top;
+uniform vec4 _Btm;
+void main() {
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 c = mix(_Btm.rgb, _Top.rgb, smoothstep(0.0, 1.0, vY));
+    outColor = vec4(c + (n - 0.5) / 255.0, 1.0);
+}

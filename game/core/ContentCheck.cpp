@@ -1,0 +1,77 @@
+#include "game/core/ContentCheck.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "game/core/GLevelM.h"
+#include "game/core/LevelM.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+using namespace engine;
+
+namespace {
+
+// One level of an order: built under an inactive holder (no hook runs) and its designer values checked.
+void CheckLevel(const std::string& where, const std::string& path, GameObject* holder,
+                std::set<std::string>& ids, LoadReport& report) {
+    LoadReport built;
+    GameObject* g = Templates::Instantiate(path, holder, &built);
+    for (const std::string& e : built.errors) report.Add(where + ": " + e);
+    if (!g) return;
+    LevelM* lv = g->GetComponent<LevelM>();
+    auto bad = [&](const std::string& what) { report.Add(where + " (" + path + "): " + what); };
+    if (!lv) {
+        bad("the root carries no LevelM");
+        return;
+    }
+    if (lv->LvID().empty())
+        bad("LevelM: field `_guid`: empty (progress is keyed by it)");
+    else if (!ids.insert(lv->LvID()).second)
+        bad("LevelM: field `_guid`: '" + lv->LvID() + "' is used by another level of the order");
+    if (!lv->markerPlayerBall)
+        bad("LevelM: field `markerPlayerBall`: not set (the ball has nowhere to appear)");
+    if (!lv->markerFocusPoint) bad("LevelM: field `markerFocusPoint`: not set");
+    if (lv->markerGoalItem && lv->TplGoalItem.Empty())
+        bad("LevelM: field `TplGoalItem`: not set while `markerGoalItem` is");
+    if (lv->GndFriction < 0.0f || lv->GndFriction > 1.0f)
+        bad("LevelM: field `GndFriction`: " + std::to_string(lv->GndFriction) + " is outside 0..1");
+    if (lv->TimeDuringMakeLevel < 0.0f) bad("LevelM: field `TimeDuringMakeLevel`: negative");
+}
+
+} // namespace
+
+int ContentCheck::CheckLevelOrders(LoadReport& report) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(Content::Root()) / "levels";
+    std::error_code ec;
+    std::vector<std::string> orders;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::string rel = "levels/" + it->path().filename().string();
+        if (Templates::IsTemplateFile(rel)) continue;
+        // Order files are the data files that hold a level list (the colour table is checked elsewhere).
+        auto text = Content::ReadText(rel);
+        if (text && text->find("\"LvDataList\"") != std::string::npos) orders.push_back(rel);
+    }
+    std::sort(orders.begin(), orders.end());
+    GameObject* holder = GameObject::Create("ContentCheck");
+    holder->SetActive(false);
+    for (const std::string& o : orders) {
+        LevelOrder order;
+        std::string error;
+        if (!order.Load(o, &error)) {
+            report.Add(error);
+            continue;
+        }
+        std::set<std::string> ids;
+        for (size_t i = 0; i < order.LvDataList.size(); ++i)
+            CheckLevel(o + ": LvDataList/" + std::to_string(i), order.LvDataList[i].Tpl.path, holder, ids,
+                       report);
+    }
+    World::DestroyImmediate(holder);
+    return static_cast<int>(orders.size());
+}

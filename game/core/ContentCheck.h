@@ -1,0 +1,14 @@
+#pragma once
+// What `dripdale --check-content` checks beyond the object trees: every level order under content/levels/
+// and each level it names, as the catalogue will load them.
+
+namespace engine {
+struct LoadReport;
+}
+
+class ContentCheck {
+public:
+    // Adds one error per problem, naming the order file, the entry and the level file; returns how many
+    // order files were checked.
+    static int CheckLevelOrders(engine::LoadReport& report);
+};

@@ -1,0 +1,5 @@
+#include "game/persistence/LifeM.h"
+
+namespace {
+const bool s_registered = engine::RegisterComponent<LifeM>("LifeM");
+}
