@@ -3,6 +3,7 @@
 #include "RunGame.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,4 +99,31 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
     GameOutput v = RunGame("--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("dripdale ", 0), 0u) << v.out;
+}
+
+TEST(GameRun, ARestingBallRollsIntoTheDentAFingerKeepsPressingBesideIt) {
+    GameOutput r = RunGame("--headless --size 180x320 --frames 760 --fixed-dt 0.0166667 --trace --level-order " +
+                           std::string(DRIPDALE_TEST_DIR) + "/fixtures/flat/order.json --input " +
+                           std::string(DRIPDALE_TEST_DIR) + "/fixtures/rub-in-place.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // The last ball and thumb positions before the finger comes down (9 s) and at the end of the run.
+    std::array<float, 3> ballBefore{}, ballAfter{}, thumbAfter{};
+    bool before = false, after = false;
+    for (const TraceLine& t : ParseTrace(r.out)) {
+        if (t.event == "ball" && t.fields.size() == 3 && t.fields[0] != "appear" && t.fields[0] != "dead") {
+            std::array<float, 3> p{std::stof(t.fields[0]), std::stof(t.fields[1]), std::stof(t.fields[2])};
+            if (t.seconds < 9.0) ballBefore = p, before = true;
+            else ballAfter = p, after = true;
+        }
+        if (t.event == "thumb" && t.fields.size() == 3 && t.seconds >= 9.0)
+            thumbAfter = {std::stof(t.fields[0]), std::stof(t.fields[1]), std::stof(t.fields[2])};
+    }
+    ASSERT_TRUE(before && after) << r.out.substr(0, 3000);
+    auto flatDist = [](std::array<float, 3> b, float x, float z) { return std::hypot(b[0] - x, b[2] - z); };
+    float startGap = flatDist(ballBefore, thumbAfter[0], thumbAfter[1]);
+    float endGap = flatDist(ballAfter, thumbAfter[0], thumbAfter[1]);
+    EXPECT_GT(startGap, 0.1f) << "the ball rested away from where the thumb presses";
+    EXPECT_LT(endGap, 0.04f) << "it rolled into the dent";
+    EXPECT_LT(ballAfter[1], ballBefore[1] - 0.03f) << "and sits lower, at the dent's bottom";
+    EXPECT_GT(thumbAfter[2], 0.9f) << "the rubbing finger keeps the thumb active";
 }
