@@ -1,15 +1,18 @@
-// The game: parses the command line and runs the application loop on the main scene.
+// The game: parses the command line and runs the application loop, starting behind the loading scene.
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/time/Time.h"
 #include "game/core/ContentCheck.h"
 #include "game/core/GLevelM.h"
 #include "game/core/GameLayers.h"
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
+#include "game/gameplay/AutoPlayBot.h"
 #include "game/rendering/ScSizeM.h"
 #include "game/ui/HInputModule.h"
 
@@ -35,14 +38,19 @@ int main(int argc, char** argv) {
         ScSizeM::CheckSize();
     });
     engine::AppHooks hooks;
-    hooks.beforeFirstScene = [] {
+    hooks.beforeFirstScene = [autoplay = parsed.options.autoplay] {
         ScSizeM::ResetScrnData();
         MakeDontDestroyMgers::OnBeforeSceneLoad();
+        if (autoplay) {
+            engine::GameObject* bot = engine::GameObject::Create("AutoPlay");
+            engine::World::KeepAcrossLoads(bot);
+            bot->AddComponent<AutoPlayBot>();
+        }
         // The game runs at its base time scale from the first frame.
         float p = engine::Time::TimeScale();
         engine::Time::SetTimeScale(TimeM::CurScale());
         engine::Trace::Emit("timescale", p, TimeM::CurScale());
     };
-    hooks.firstScene = "scenes/Main.json";
+    hooks.firstScene = "scenes/Loading.json";
     return engine::RunApp(parsed.options, hooks);
 }

@@ -69,6 +69,11 @@ FlagOutcome ParseScene(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseAutoplay(std::string_view, AppOptions& o) {
+    o.autoplay = true;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseLevelOrder(std::string_view v, AppOptions& o) {
     if (v.empty()) return FlagOutcome::BadValue;
     o.levelOrder = v;
@@ -147,6 +152,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--trace", "", "print one machine-readable line per important event", "", ParseTrace},
     {"--input", "FILE", "replay the timed touches of FILE instead of real input",
      "FILE lines of '<seconds> down|move|up <id> <x> <y>', x and y fractions of the screen", ParseInput},
+    {"--autoplay", "", "a bot steers the thumb toward the goal (checks that levels can be cleared)", "",
+     ParseAutoplay},
     {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
      ParseNoCompute},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",

@@ -35,6 +35,7 @@ struct AppOptions {
     std::string contentDir;        // content folder; empty: beside the executable
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
+    bool autoplay = false;         // a bot steers the thumb
 
     bool operator==(const AppOptions&) const = default;
 };

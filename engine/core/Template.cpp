@@ -9,6 +9,7 @@
 #include "engine/math/Math.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -589,36 +590,98 @@ GameObject* Templates::InstantiateText(std::string_view json, const std::string&
 }
 
 Scene* Templates::LoadScene(const std::string& path, bool additive, LoadReport* report) {
+    SceneBuild build(path, report);
+    if (!build.Parse()) return nullptr;
+    while (build.BuildNext()) {
+    }
+    build.Resolve();
+    return build.Activate(additive);
+}
+
+struct SceneBuild::Impl {
+    Impl(std::string p, LoadReport* report)
+        : path(std::move(p)), rep(report ? *report : local), loader(path, rep) {}
+    std::string path;
     LoadReport local;
-    LoadReport& rep = report ? *report : local;
-    const Parsed& p = Parse(path);
-    if (!p.ok) {
-        rep.Add(path + ": " + p.error);
-        return nullptr;
-    }
-    const Json& j = p.json;
-    if (!j.is_object() || !j.value("scene", false)) {
-        rep.Add(path + ": not a scene (a scene template has \"scene\": true)");
-        return nullptr;
-    }
-    Scene* previous = World::ActiveScene();
-    Scene* scene = World::CreateScene(j.value("name", path), additive);
-    scene->path = path;
-    TemplateLoader L(path, rep);
-    L._stack.push_back(path);
+    LoadReport& rep;
+    TemplateLoader loader;
+    Json json; // a copy: the parse cache may be cleared while the build is spread over frames
+    std::string name;
+    // Marks references as scene paths while the roots are built; it is never registered and holds nothing.
+    Scene staging;
     std::vector<std::unique_ptr<GameObject>> roots;
-    if (j.contains("children") && j["children"].is_array()) {
-        const Json& ch = j["children"];
-        for (size_t i = 0; i < ch.size(); ++i) {
-            auto r = L.Build(ch[i], "/children/" + std::to_string(i), nullptr, scene);
-            if (r) roots.push_back(std::move(r));
-        }
+    size_t next = 0;
+    bool parsed = false;
+    bool resolved = false;
+    bool activated = false;
+};
+
+SceneBuild::SceneBuild(std::string path, LoadReport* report)
+    : _impl(std::make_unique<Impl>(std::move(path), report)) {}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Parse() {
+    Impl& m = *_impl;
+    assert(!m.parsed && "SceneBuild::Parse called twice");
+    const Parsed& p = engine::Parse(m.path);
+    if (!p.ok) {
+        m.rep.Add(m.path + ": " + p.error);
+        return false;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
+    if (!p.json.is_object() || !p.json.value("scene", false)) {
+        m.rep.Add(m.path + ": not a scene (a scene template has \"scene\": true)");
+        return false;
+    }
+    m.json = p.json;
+    m.name = m.json.value("name", m.path);
+    for (auto it = m.json.begin(); it != m.json.end(); ++it)
         if (it.key() != "scene" && it.key() != "name" && it.key() != "children")
-            rep.Add(path + ": /: unknown key '" + it.key() + "' in a scene");
-    L.Resolve(&roots);
-    L.AfterLoad();
+            m.rep.Add(m.path + ": /: unknown key '" + it.key() + "' in a scene");
+    m.loader._stack.push_back(m.path);
+    m.parsed = true;
+    return true;
+}
+
+int SceneBuild::RootCount() const {
+    const Json& j = _impl->json;
+    return j.contains("children") && j["children"].is_array() ? static_cast<int>(j["children"].size()) : 0;
+}
+
+int SceneBuild::BuiltCount() const {
+    return static_cast<int>(_impl->next);
+}
+
+bool SceneBuild::BuildNext() {
+    Impl& m = *_impl;
+    assert(m.parsed && !m.resolved && "SceneBuild::BuildNext belongs between Parse and Resolve");
+    if (m.next >= static_cast<size_t>(RootCount())) return false;
+    size_t i = m.next++;
+    auto r = m.loader.Build(m.json["children"][i], "/children/" + std::to_string(i), nullptr, &m.staging);
+    if (r) m.roots.push_back(std::move(r));
+    return true;
+}
+
+void SceneBuild::Resolve() {
+    Impl& m = *_impl;
+    assert(m.parsed && !m.resolved && "SceneBuild::Resolve runs once, after Parse");
+    m.loader.Resolve(&m.roots);
+    m.loader.AfterLoad();
+    m.resolved = true;
+}
+
+Scene* SceneBuild::Activate(bool additive) {
+    Impl& m = *_impl;
+    assert(m.resolved && !m.activated && "SceneBuild::Activate runs once, after Resolve");
+    m.activated = true;
+    return Templates::PlaceScene(m.name, m.path, m.roots, additive);
+}
+
+Scene* Templates::PlaceScene(const std::string& name, const std::string& path,
+                             std::vector<std::unique_ptr<GameObject>>& roots, bool additive) {
+    Scene* previous = World::ActiveScene();
+    Scene* scene = World::CreateScene(name, additive);
+    scene->path = path;
     // The roots are placed with their authored active flags but no hook has run yet; then each active root
     // goes live in order. A hook of an earlier root may activate or deactivate a later one: that change
     // stands (activating an object twice runs its hooks once).
@@ -629,6 +692,7 @@ Scene* Templates::LoadScene(const std::string& path, bool additive, LoadReport* 
         raw->_scene = scene;
         scene->_roots.push_back(std::move(r));
     }
+    roots.clear();
     // The scene's objects go live with it as the active scene, so that objects they create land in it.
     World::SetActiveScene(scene);
     for (auto& g : placed)

@@ -19,6 +19,7 @@
 
 #include "engine/core/Reflect.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,40 @@ public:
     static bool IsTemplateFile(const std::string& path);
     // Forgets parsed files (after content changed on disk).
     static void ClearCache();
+
+private:
+    friend class SceneBuild;
+    // Makes the scene, hands it the built roots and runs their lifecycle hooks.
+    static Scene* PlaceScene(const std::string& name, const std::string& path,
+                             std::vector<std::unique_ptr<GameObject>>& roots, bool additive);
+};
+
+// A scene template built in steps, so that a background load can spread the work over frames: Parse, then
+// BuildNext until it returns false (one root object a call), Resolve (references, then the after-load
+// hooks), and Activate (the scene is made, takes the roots, and their lifecycle hooks run, as LoadScene's
+// do). Until Activate nothing is in a scene; dropping the build before then frees the objects unhooked.
+class SceneBuild {
+public:
+    explicit SceneBuild(std::string path, LoadReport* report = nullptr);
+    ~SceneBuild();
+    SceneBuild(const SceneBuild&) = delete;
+    SceneBuild& operator=(const SceneBuild&) = delete;
+
+    // Reads the file; false (reported) when it cannot be used as a scene.
+    bool Parse();
+    // Root objects the file declares, and those built so far.
+    int RootCount() const;
+    int BuiltCount() const;
+    // Builds the next root; false when none was left.
+    bool BuildNext();
+    void Resolve();
+    // Single mode unloads the other non-persistent scenes at the end of this frame; additive keeps the
+    // active scene active.
+    Scene* Activate(bool additive);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace engine

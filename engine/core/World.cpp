@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include "engine/core/SceneLoad.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 
@@ -81,8 +82,14 @@ void World::ActivateTree(GameObject* g) {
             if (!g->ActiveInHierarchy() || g->_destroying) return;
         }
     }
-    for (size_t i = 0; i < g->_children.size(); ++i) {
-        GameObject* ch = g->_children[i].get();
+    // The children as they stand now: a child's creation hook may move it to another parent (the ball's
+    // ground contact does), which must not make the walk skip its next sibling.
+    std::vector<ObjectHandle> children;
+    children.reserve(g->_children.size());
+    for (const auto& ch : g->_children) children.push_back(ch->Handle());
+    for (const ObjectHandle& h : children) {
+        auto* ch = dynamic_cast<GameObject*>(h.Get());
+        if (!ch || ch->Parent() != g) continue;
         if (ch->_activeSelf && !ch->_destroying) ActivateTree(ch);
         if (!g->ActiveInHierarchy()) return;
     }
@@ -375,10 +382,12 @@ void World::RunEndOfFrame() {
             if (!sc->_persistent && sc->_loaded) s.active = sc.get();
         if (!s.active) CreateScene("Untitled", true);
     }
+    SceneLoads::StepAll(); // background scene loads take one step a frame
     Compact();
 }
 
 void World::Reset() {
+    SceneLoads::Clear();
     State& s = S();
     for (auto& sc : s.scenes) {
         // Destroy roots one at a time; hooks may create new objects, which are destroyed in turn.

@@ -2,7 +2,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/ads/AdBannerM.h"
 #include "game/ads/AdIStitialM.h"
+#include "game/ads/AdNetM.h"
+#include "game/ads/AdRewardM.h"
 #include "game/core/SettingForWholeGame.h"
 #include "game/persistence/PrefsM.h"
 #include "game/services/AnalyticM.h"
@@ -18,6 +21,9 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     g->AddComponent<PrefsM>();
     g->AddComponent<AppSettingM>();
     g->AddComponent<AnalyticM>();
+    g->AddComponent<AdNetM>();
+    g->AddComponent<AdRewardM>();
     g->AddComponent<AdIStitialM>();
+    g->AddComponent<AdBannerM>();
     return g;
 }

@@ -1,6 +1,7 @@
 #include "Recorder.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -24,7 +25,8 @@ TEST_F(Lifecycle, HooksRunInOrderThroughAFrameAndDestruction) {
     EXPECT_EQ(TakeLog(), (Strings{"A.Create", "A.Enable"}));
     Time::SetFixedDeltaTime(1.0f / 60.0f);
     Frame(1.0 / 60.0);
-    EXPECT_EQ(TakeLog(), (Strings{"A.Start", "A.Fixed", "A.Update", "A.Late"})); // started before its first step
+    EXPECT_EQ(TakeLog(),
+              (Strings{"A.Start", "A.Fixed", "A.Update", "A.Late"})); // started before its first step
     Frame(1.0 / 60.0);
     EXPECT_EQ(TakeLog(), (Strings{"A.Fixed", "A.Update", "A.Late"}));
     World::Destroy(a);
@@ -55,6 +57,23 @@ TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDeactivationDisablesTheSubt
     // Destroying an object that never became active runs neither OnDisable nor OnDestroy on it.
     World::DestroyImmediate(root);
     EXPECT_EQ(TakeLog(), (Strings{"Root.Disable", "Child.Disable", "Root.Destroy", "Child.Destroy"}));
+}
+
+TEST_F(Lifecycle, AChildMovingItselfAwayInItsCreationHookDoesNotHideItsNextSibling) {
+    GameObject* root = Make("Root", nullptr, false);
+    GameObject* ball = Make("Ball", root);
+    GameObject* plate = Make("Plate", ball);
+    GameObject* figure = Make("Figure", ball);
+    auto* r = plate->AddComponent<Recorder>();
+    r->onHook = [root](Recorder& self, const std::string& hook) {
+        if (hook == "Create") self.gameObject()->SetParent(root, true);
+    };
+    figure->AddComponent<Recorder>();
+    root->SetActive(true);
+    Strings log = TakeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Figure.Create"), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Plate.Create"), 1);
+    EXPECT_EQ(plate->Parent(), root);
 }
 
 TEST_F(Lifecycle, DisabledComponentGetsNoUpdateAndStartsOnlyWhenEnabled) {

@@ -49,7 +49,8 @@ TEST(GameRun, ScreenshotsAreWrittenAtTheirFrameAndAnUnwritableOneFailsTheRun) {
 }
 
 TEST(GameRun, AScriptedDragSteersTheThumbAcrossTheGround) {
-    GameOutput r = RunGame("--headless --size 360x640 --frames 90 --fixed-dt 0.0166667 --trace --input " +
+    GameOutput r = RunGame("--headless --size 360x640 --frames 90 --fixed-dt 0.0166667 --trace --scene "
+                           "scenes/Main.json --input " +
                            std::string(DRIPDALE_TEST_DIR) + "/fixtures/steer-right.txt");
     EXPECT_EQ(r.status, 0) << r.out;
     // "<frame> <seconds> thumb <x> <z> <activity>" every 30 frames.
@@ -102,9 +103,10 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
 }
 
 TEST(GameRun, ARestingBallRollsIntoTheDentAFingerKeepsPressingBesideIt) {
-    GameOutput r = RunGame("--headless --size 180x320 --frames 760 --fixed-dt 0.0166667 --trace --level-order " +
-                           std::string(DRIPDALE_TEST_DIR) + "/fixtures/flat/order.json --input " +
-                           std::string(DRIPDALE_TEST_DIR) + "/fixtures/rub-in-place.txt");
+    GameOutput r =
+        RunGame("--headless --size 180x320 --frames 760 --fixed-dt 0.0166667 --trace --level-order " +
+                std::string(DRIPDALE_TEST_DIR) + "/fixtures/flat/order.json --input " +
+                std::string(DRIPDALE_TEST_DIR) + "/fixtures/rub-in-place.txt");
     EXPECT_EQ(r.status, 0) << r.out;
     // The last ball and thumb positions before the finger comes down (9 s) and at the end of the run.
     std::array<float, 3> ballBefore{}, ballAfter{}, thumbAfter{};
@@ -112,8 +114,10 @@ TEST(GameRun, ARestingBallRollsIntoTheDentAFingerKeepsPressingBesideIt) {
     for (const TraceLine& t : ParseTrace(r.out)) {
         if (t.event == "ball" && t.fields.size() == 3 && t.fields[0] != "appear" && t.fields[0] != "dead") {
             std::array<float, 3> p{std::stof(t.fields[0]), std::stof(t.fields[1]), std::stof(t.fields[2])};
-            if (t.seconds < 9.0) ballBefore = p, before = true;
-            else ballAfter = p, after = true;
+            if (t.seconds < 9.0)
+                ballBefore = p, before = true;
+            else
+                ballAfter = p, after = true;
         }
         if (t.event == "thumb" && t.fields.size() == 3 && t.seconds >= 9.0)
             thumbAfter = {std::stof(t.fields[0]), std::stof(t.fields[1]), std::stof(t.fields[2])};

@@ -1,0 +1,5 @@
+#include "game/ads/AdBannerM.h"
+
+namespace {
+const bool s_registered = engine::RegisterComponent<AdBannerM>("AdBannerM");
+}

@@ -1,0 +1,5 @@
+#include "game/ads/AdRewardM.h"
+
+namespace {
+const bool s_registered = engine::RegisterComponent<AdRewardM>("AdRewardM");
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A bot that plays (--autoplay): it steers with a finger the way a player does, through the platform's touch
+// input, so that levels can be checked for being clearable and benchmarks can play whole levels. While the
+// game is in Play it plans a path for the ball over the CPU height map (around holes and off steep
+// walls), keeps the thumb's dent just ahead of the ball along it, and rubs the finger a little to keep the
+// thumb active. Outside Play its finger is lifted.
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+class AutoPlayBot : public engine::Component {
+public:
+    // A path over the height map from one game-space point to another, avoiding holes and walls; empty when
+    // none is found. Points are game space at ground level, the first at from, the last at to.
+    static std::vector<glm::vec3> PlanPath(glm::vec3 from, glm::vec3 to);
+
+    void Update() override;
+    void OnDisable() override;
+
+    static void Reflect(engine::TypeBuilder<AutoPlayBot>&) {}
+
+private:
+    void lift();
+    glm::vec2 screenOf(glm::vec3 gamePos) const; // window pixels, origin top-left
+
+    bool _down = false;
+    glm::vec2 _finger{0.0f};
+    int _frame = 0;
+    float _sincePlan = 1e9f;
+    std::vector<glm::vec3> _path;
+};
