@@ -149,15 +149,18 @@ struct LoadingScene : GameFixture {
         float timeScale;
         float alpha;
         float bar;
+        bool depthOnly; // the loading camera clears depth only: the main scene shows behind it
     };
     std::vector<Snap> Run(int frames) {
         std::vector<Snap> v;
         Ref<LoadingSceneM> c = ctl;
+        Ref<Camera> camera = cam;
         for (int i = 0; i < frames && c; ++i) {
             Frames(1);
             if (!c) break;
             v.push_back({MainProbe::s_created, c->CanTouch(), HInputModule::IsDT(), Time::TimeScale(),
-                         screen->alpha, c->progBarAmt()});
+                         screen->alpha, c->progBarAmt(),
+                         camera && camera->clearFlags == CameraClear::DepthOnly});
         }
         return v;
     }
@@ -243,7 +246,8 @@ TEST_F(LoadingScene, TouchesAreBlockedAndTimeFrozenUntilTheFadeOutBegins) {
         EXPECT_EQ(v[i].timeScale, TimeM::CurScale()) << "frame " << i;
     }
     EXPECT_LT(v.back().alpha, v[fadeOut].alpha) << "the fade-out begins with the touches";
-    EXPECT_EQ(cam->clearFlags, CameraClear::DepthOnly) << "the main scene shows behind the fading screen";
+    EXPECT_FALSE(v[fadeOut - 1].depthOnly);
+    EXPECT_TRUE(v.back().depthOnly) << "the main scene shows behind the fading screen";
     for (size_t i = 1; i < v.size(); ++i) EXPECT_GE(v[i].bar, v[i - 1].bar) << "the bar never goes back";
     EXPECT_GT(v.back().bar, 0.9f);
 }
