@@ -65,8 +65,10 @@ void main() {
     vec3 c = texture(_GndMatcap, n.xy * 0.49 + 0.5).rgb;
     // The skirt is the same clay in shadow, darker toward its foot.
     if (vSkirt >= 0.0) c *= mix(0.8, 0.5, vSkirt);
-    // Holes (the surface below the flat level) darken a little, so depth reads at a glance.
-    c *= 1.0 - 0.35 * smoothstep(0.0, -0.08, vHeight);
+    // Below height 0 the ball falls through: holes and the void around bridges sink into a deep, cool shade
+    // so that they read as drops at a glance, not as a lower floor.
+    float drop = smoothstep(0.0, -0.05, vHeight);
+    c = mix(c, c * vec3(0.22, 0.24, 0.34), drop);
     outColor = vec4(c, 1.0);
 #endif
 }
