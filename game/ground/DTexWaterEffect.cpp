@@ -35,20 +35,6 @@ float Lerp01(float a, float b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
 }
 
-RenderFormat ToRenderFormat(DTFmat f) {
-    switch (f) {
-    case DTFmat::RFloat:
-        return RenderFormat::RFloat;
-    case DTFmat::RHalf:
-        return RenderFormat::RHalf;
-    case DTFmat::RG:
-        return RenderFormat::RG8;
-    case DTFmat::RGBA:
-        return RenderFormat::RGBA8;
-    }
-    return RenderFormat::RGBA8;
-}
-
 float NextGroundHeight() {
     GLevelM* cat = GLevelM::ST();
     LevelM* next = cat ? cat->NextLvMTpl() : nullptr;

@@ -16,19 +16,6 @@ using namespace engine;
 namespace {
 const bool s_registered = RegisterComponent<GenDTex>("GenDTex");
 
-RenderFormat ToRenderFormat(DTFmat f) {
-    switch (f) {
-    case DTFmat::RFloat:
-        return RenderFormat::RFloat;
-    case DTFmat::RHalf:
-        return RenderFormat::RHalf;
-    case DTFmat::RG:
-        return RenderFormat::RG8;
-    case DTFmat::RGBA:
-        return RenderFormat::RGBA8;
-    }
-    return RenderFormat::RGBA8;
-}
 } // namespace
 
 void GenDTex::Reflect(TypeBuilder<GenDTex>& b) {
@@ -171,4 +158,18 @@ void GenDTex::OnAfterRender(Component& camera) {
 void GenDTex::ForceRenewDTex() {
     if (PThumbM* thumb = PThumbM::IsExistSton() ? PThumbM::ST() : nullptr) thumb->BeforeRedrawSetting();
     if (_cam && !_cam->Enabled()) _cam->Render();
+}
+
+engine::RenderFormat ToRenderFormat(DTFmat f) {
+    switch (f) {
+    case DTFmat::RFloat:
+        return engine::RenderFormat::RFloat;
+    case DTFmat::RHalf:
+        return engine::RenderFormat::RHalf;
+    case DTFmat::RG:
+        return engine::RenderFormat::RG8;
+    case DTFmat::RGBA:
+        return engine::RenderFormat::RGBA8;
+    }
+    return engine::RenderFormat::RGBA8;
 }

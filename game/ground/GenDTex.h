@@ -8,6 +8,7 @@
 // later target over two 8-bit channels (e = red + green / 255).
 
 #include "engine/core/Reflect.h"
+#include "engine/gfx/RenderTarget.h"
 #include "game/core/StonBase.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ class DTexWaterEffect;
 
 // Formats of the encoded height targets, by the engine's render-target format codes.
 enum class DTFmat : int32_t { RFloat = 14, RHalf = 15, RGBA = 7, RG = 25 };
+// The render target format that stores a height texture of that kind.
+engine::RenderFormat ToRenderFormat(DTFmat f);
 
 class GenDTex : public StonComponent<GenDTex> {
 public:
