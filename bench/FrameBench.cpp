@@ -1,7 +1,5 @@
 // CPU cost of the frame's engine phases: component hooks, routines and tweens, without drawing.
 
-#include <benchmark/benchmark.h>
-
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -9,6 +7,8 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace engine;
 

@@ -2,8 +2,6 @@
 // sculpt camera's drawing, the halving and four blurs, the up-sampling, the 64 x 64 reduction and the
 // read-back into the CPU map, with either reader.
 
-#include <benchmark/benchmark.h>
-
 #include "../tests/engine/gfx/GlContext.h"
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
@@ -24,11 +22,14 @@
 #include "game/core/GameLayers.h"
 #include "game/core/StonBase.h"
 
+#include <benchmark/benchmark.h>
+
 using namespace engine;
 
 namespace {
 
-void AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 pos, glm::vec3 scale, glm::vec3 size) {
+void AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 pos, glm::vec3 scale,
+               glm::vec3 size) {
     GameObject* g = GameObject::Create(kind, parent);
     g->SetLayer(Layers::IndexOf("Sculpt"));
     g->transform()->SetLocalPosition(pos);

@@ -1,7 +1,5 @@
 // CPU cost per call of the ground height queries that gameplay makes every frame.
 
-#include <benchmark/benchmark.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/core/StonBase.h"
@@ -10,6 +8,7 @@
 #include "game/ground/HMapReaderM.h"
 
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cmath>
 
 using namespace engine;
@@ -44,7 +43,9 @@ struct Ground {
 };
 
 // Points spread over the patch so that every call lands in a different cell.
-glm::vec3 P(int i) { return {std::fmod(i * 0.137f, 0.98f) - 0.49f, 0.02f, std::fmod(i * 0.291f, 0.98f) - 0.49f}; }
+glm::vec3 P(int i) {
+    return {std::fmod(i * 0.137f, 0.98f) - 0.49f, 0.02f, std::fmod(i * 0.291f, 0.98f) - 0.49f};
+}
 
 void BM_GetHLinearPos(benchmark::State& state) {
     Ground g;

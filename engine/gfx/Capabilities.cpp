@@ -1,8 +1,7 @@
 #include "engine/gfx/Capabilities.h"
 
-#include <string_view>
-
 #include <epoxy/gl.h>
+#include <string_view>
 
 namespace engine {
 

@@ -94,7 +94,8 @@ struct ShaderSource {
     std::vector<SubShaderSource> subShaders;
 
     // Reads the text of `// include PATH` (a GLSL file under content/shaders/); nothing when it cannot.
-    using IncludeReader = std::function<std::optional<std::string>(const std::string& path, std::string* error)>;
+    using IncludeReader =
+        std::function<std::optional<std::string>(const std::string& path, std::string* error)>;
 
     // Parses a whole file; label names it in errors ("shaders/ground.shader:12: ..."). On failure returns
     // nothing and says why in error. Inside a stage or common section, `// include PATH` puts that file's

@@ -157,7 +157,8 @@ TEST(ShaderSource, IncludesPutSharedFilesInPlaceAndReportWhatCannotBeRead) {
     EXPECT_NE(v.find("#line 4\n"), std::string::npos) << "numbering resumes after the include: " << v;
 
     const std::pair<const char*, const char*> bad[] = {
-        {"// vertex\n// include lib/none.glsl\n", "inc.shader:2: cannot include 'lib/none.glsl': no such file"},
+        {"// vertex\n// include lib/none.glsl\n",
+         "inc.shader:2: cannot include 'lib/none.glsl': no such file"},
         {"// vertex\n// include lib/loop.glsl\n", "includes nest too deep"},
     };
     for (auto [text, says] : bad) {

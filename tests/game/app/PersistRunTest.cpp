@@ -101,9 +101,8 @@ void WriteRandom(const fs::path& p, unsigned seed) {
 struct PersistRun : ::testing::Test {
     fs::path data;
     void SetUp() override {
-        data = fs::temp_directory_path() /
-               ("dd-persist-run-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data = fs::temp_directory_path() / ("dd-persist-run-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(data);
     }
     void TearDown() override { fs::remove_all(data); }
