@@ -10,7 +10,7 @@ struct Rect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
+    constexpr Rect(float left, float bottom, float w, float h) : x(left), y(bottom), width(w), height(h) {}
     constexpr Rect(glm::vec2 position, glm::vec2 size) : Rect(position.x, position.y, size.x, size.y) {}
     static constexpr Rect MinMax(glm::vec2 min, glm::vec2 max) { return Rect(min, max - min); }
 

@@ -18,7 +18,7 @@ class Sequence;
 
 class Core {
 public:
-    explicit Core(bool isSequence) : isSequence(isSequence) {}
+    explicit Core(bool sequence) : isSequence(sequence) {}
     virtual ~Core() = default;
 
     const bool isSequence;

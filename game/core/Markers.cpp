@@ -47,7 +47,7 @@ glm::vec3 MarkerFocus::GmSpcPos() const {
 }
 
 glm::vec3 MarkerFocus::UniqueCamPos() {
-    if (Transform* t = _TplTra.Get()) return DFolderM::SubPos(t->Position());
+    if (Transform* t = TplTra_.Get()) return DFolderM::SubPos(t->Position());
     return FocusPoint::UniqueCamPos();
 }
 

@@ -61,10 +61,10 @@ private:
 class MarkerFocus : public FocusPoint {
 public:
     engine::Ref<engine::Transform>
-        _TplTra; // when set, the camera stands at this transform's game-space point
+        TplTra_; // when set, the camera stands at this transform's game-space point
 
     glm::vec3 GmSpcPos() const override;
     glm::vec3 UniqueCamPos() override;
 
-    static void Reflect(engine::TypeBuilder<MarkerFocus>& b) { b.Field("_TplTra", &MarkerFocus::_TplTra); }
+    static void Reflect(engine::TypeBuilder<MarkerFocus>& b) { b.Field("_TplTra", &MarkerFocus::TplTra_); }
 };

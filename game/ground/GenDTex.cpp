@@ -68,7 +68,7 @@ GenDTex::RT GenDTex::MakeTarget(int size, const char* name, bool firstDrawing) c
     if (firstDrawing) {
         bool floatOk = Graphics::SupportsRenderFormat(RenderFormat::RFloat) &&
                        Graphics::SupportsBlending(RenderFormat::RFloat);
-        d.format = floatOk && !_TEST_First16bit ? RenderFormat::RFloat : RenderFormat::RHalf;
+        d.format = floatOk && !TEST_First16bit_ ? RenderFormat::RFloat : RenderFormat::RHalf;
         d.depthBits = 16;
     } else {
         d.format = ToRenderFormat(_destFormat);

@@ -61,7 +61,7 @@ public:
     void OnAfterRender(engine::Component& camera) override;
 
     // Forces the half-float first drawing (tests of the fallback).
-    void SetTestFirst16bit(bool v) { _TEST_First16bit = v; }
+    void SetTestFirst16bit(bool v) { TEST_First16bit_ = v; }
 
     static void Reflect(engine::TypeBuilder<GenDTex>& b);
 
@@ -82,6 +82,6 @@ private:
     int uid_DTexForData = 0;
     engine::Camera* _cam = nullptr;
     bool _stopOutputHmap = false;
-    bool _TEST_First16bit = false;
+    bool TEST_First16bit_ = false;
     RT rt_first, rt_DTex1X, rt_DTex2X, rt_HMap;
 };

@@ -54,5 +54,5 @@ void HMapReaderM::OnHMapUpdated() {
     if (!_needFillBuffers) return;
     _needFillBuffers = false;
     r->FillBuffers();
-    HCallbackExtensions::NullSafe(_FillBufCallback);
+    HCallbackExtensions::NullSafe(FillBufCallback_);
 }

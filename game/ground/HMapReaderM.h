@@ -32,8 +32,8 @@ public:
     bool NeedFillBuffers() const { return _needFillBuffers; }
 
     // Listeners run after each fill, on the main thread, in the refresh that made it.
-    void AddEventFilledBuffers(const Evt::Entry& callback) { _FillBufCallback.AddUnique(callback); }
-    void RemEventFilledBuffers(const Evt::Entry& callback) { _FillBufCallback.Remove(callback); }
+    void AddEventFilledBuffers(const Evt::Entry& callback) { FillBufCallback_.AddUnique(callback); }
+    void RemEventFilledBuffers(const Evt::Entry& callback) { FillBufCallback_.Remove(callback); }
 
     static void Reflect(engine::TypeBuilder<HMapReaderM>& b);
 
@@ -47,5 +47,5 @@ private:
 
     engine::Ref<HMapReader> _reader;
     bool _needFillBuffers = false;
-    Evt _FillBufCallback;
+    Evt FillBufCallback_;
 };

@@ -102,17 +102,17 @@ TEST_F(RoutineFixture, WaitUntilChecksOnceAFrameAndStopAllEndsSuspendedRoutines)
 
 TEST_F(RoutineFixture, ARoutineMayStopItselfAndStartOthersWhileRunning) {
     int owner = 0, other = 0, ran = 0;
-    auto self = [](int* o, int* ran) -> Routine {
+    auto self = [](int* o, int* ranCount) -> Routine {
         co_await WaitFrame();
         Routines::Start(
             [](int* r) -> Routine {
                 ++*r;
                 co_return;
-            }(ran),
+            }(ranCount),
             o);
         Routines::StopAll(o); // stops this very routine: it is freed once it has suspended
         co_await WaitFrame();
-        *ran += 100;
+        *ranCount += 100;
     };
     Routines::Start(self(&owner, &ran), &owner);
     Routines::Start(self(&other, &ran), &other);

@@ -21,7 +21,7 @@ void FreeValue(int v, std::string s) {
 
 class Listener : public engine::Object {
 public:
-    Listener(Log& log, std::string name) : log(log), name(std::move(name)) {}
+    Listener(Log& out, std::string id) : log(out), name(std::move(id)) {}
     void OnPing() { log.push_back(name); }
     void OnOther() { log.push_back(name + "-other"); }
     void OnValue(int v, std::string s) { log.push_back(name + ":" + std::to_string(v) + s); }

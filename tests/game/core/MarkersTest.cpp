@@ -58,7 +58,7 @@ TEST_F(Markers, AFocusMarkerLandsOnTheGroundAndCanTakeItsCameraFromATemplateTran
     EXPECT_FALSE(f->UsePeek());
     GameObject* cam = GameObject::Create("CamAt");
     cam->transform()->SetPosition({2.3f, 0.9f, -0.8f});
-    f->_TplTra = cam->transform();
+    f->TplTra_ = cam->transform();
     glm::vec3 c = f->UniqueCamPos();
     EXPECT_NEAR(glm::length(c - glm::vec3(0.3f, 0.9f, -0.8f)), 0.0f, 1e-5f);
 }
