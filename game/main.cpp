@@ -25,9 +25,19 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     GameLayers::Define();
+    if (!parsed.options.contentDir.empty()) engine::Content::SetRoot(parsed.options.contentDir);
+    parsed.options.scene = engine::CommandLinePath(parsed.options.scene);
+    parsed.options.levelOrder = engine::CommandLinePath(parsed.options.levelOrder);
+    if (!parsed.options.levelOrder.empty()) {
+        // A level order the run cannot play is refused before anything starts, like any bad flag value.
+        std::string error;
+        if (!LevelOrder::CheckPlayable(parsed.options.levelOrder, &error)) {
+            std::fprintf(stderr, "dripdale: --level-order: %s; see --help\n", error.c_str());
+            return engine::ParseResult::kUsageError;
+        }
+    }
     GLevelM::s_orderOverride = parsed.options.levelOrder;
     if (parsed.options.level) GLevelM::s_startIdxOverride = *parsed.options.level;
-    if (!parsed.options.contentDir.empty()) engine::Content::SetRoot(parsed.options.contentDir);
     if (parsed.options.checkContent)
         return engine::CheckContent(stdout, stderr,
                                     [](engine::LoadReport& r) { return ContentCheck::CheckLevelOrders(r); });

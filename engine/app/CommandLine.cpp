@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <filesystem>
 
 namespace engine {
 
@@ -211,6 +212,14 @@ std::span<const CommandLineFlag> CommandLineFlags() {
     return kFlags;
 }
 
+std::string CommandLinePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute() || !std::filesystem::exists(p, ec)) return path;
+    std::filesystem::path full = std::filesystem::absolute(p, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
 std::string HelpText() {
     size_t column = 0;
     for (const CommandLineFlag& f : kFlags) column = std::max(column, f.name.size() + 1 + f.value.size());
@@ -275,6 +284,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             result.exitCode = ParseResult::kExitOk;
             result.message = std::string(kProgram) + " " + DRIPDALE_VERSION + "\n";
             return result;
+        }
+    }
+    // A picture asked for at or after the last frame would never be taken.
+    for (const AppOptions::Shot& shot : result.options.screenshots) {
+        if (result.options.frames > 0 && shot.frame >= result.options.frames) {
+            return UsageError("--screenshot " + Printable(shot.file) + "@" + std::to_string(shot.frame) +
+                              " is never taken: the run stops after --frames " +
+                              std::to_string(result.options.frames) + " (frames count from 0)");
         }
     }
     return result;

@@ -65,6 +65,11 @@ struct CommandLineFlag {
 // Every flag the program knows, in the order --help lists them.
 std::span<const CommandLineFlag> CommandLineFlags();
 
+// A file named on the command line: a relative path that names a file from the current directory is made
+// absolute, so it is read from there; any other path is left as it is (a shipped name under the content
+// folder, or an absolute path).
+std::string CommandLinePath(const std::string& path);
+
 // The text --help prints: a usage line and one line per flag.
 std::string HelpText();
 

@@ -55,6 +55,19 @@ bool LevelOrder::Load(const std::string& path, std::string* error) {
     return true;
 }
 
+bool LevelOrder::CheckPlayable(const std::string& path, std::string* error) {
+    LevelOrder order;
+    if (!order.Load(path, error)) return false;
+    for (size_t i = 0; i < order.LvDataList.size(); ++i) {
+        std::string why;
+        if (!Content::ReadText(order.LvDataList[i].Tpl.path, &why)) {
+            if (error) *error = path + ": LvDataList/" + std::to_string(i) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 void GLevelM::Reflect(TypeBuilder<GLevelM>& b) {
     b.Field("LvOrder", &GLevelM::LvOrder);
 }

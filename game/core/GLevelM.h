@@ -29,6 +29,8 @@ public:
 
     // Reads an order file (path under content/, or absolute). On failure returns false and says why.
     bool Load(const std::string& path, std::string* error);
+    // Load, and every level file it names can be read.
+    static bool CheckPlayable(const std::string& path, std::string* error);
 };
 
 class GLevelM : public StonComponent<GLevelM> {

@@ -71,7 +71,18 @@ TEST(GameRun, AScriptedDragSteersTheThumbAcrossTheGround) {
     EXPECT_LT(thumb[2][2], thumb[1][2]) << "after the finger lifts its activity decays";
 }
 
+TEST(GameRun, PathFlagsReadRelativePathsFromTheCurrentFolderAndShippedNamesFromContent) {
+    auto here = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(DRIPDALE_TEST_DIR) + "/fixtures/gravity");
+    GameOutput local = RunGame("--headless --size 90x160 --frames 2 --trace --level-order order.json");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(local.status, 0) << local.out;
+    GameOutput shipped = RunGame("--headless --size 90x160 --frames 2 --level-order levels/order.json");
+    EXPECT_EQ(shipped.status, 0) << shipped.out;
+}
+
 TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
+    const std::string BAD_ORDERS = std::string(DRIPDALE_TEST_DIR) + "/fixtures/badorders/";
     struct Case {
         std::string args;
         int status;
@@ -82,6 +93,10 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
         {"--no-such-flag", 2, "--no-such-flag"},
         {"--headless --frames 1 --scene scenes/absent.json", 1, "absent.json"},
         {"--headless --frames 1 --input /nonexistent/touches.txt", 2, "cannot open input script"},
+        {"--headless --frames 1 --level-order /nonexistent/order.json", 2, "--level-order"},
+        {"--headless --frames 1 --level-order " + BAD_ORDERS + "empty.json", 2, "holds no level"},
+        {"--headless --frames 1 --level-order " + BAD_ORDERS + "missing-level.json", 2, "no-such-level.json"},
+        {"--headless --frames 5 --screenshot x.png@5", 2, "never taken"},
     };
     for (const Case& c : cases) {
         GameOutput r = RunGame(c.args);
