@@ -7,6 +7,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Shader.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
@@ -182,6 +183,10 @@ void DTexWaterEffect::MergeEffect(const RT& src, const std::string& destName) {
     // Without its targets (never created) or shaders the effect leaves the data texture as it stands.
     if (!dest || !src || !rt_WaterCur || !ensureMaterials()) return;
     waterSimulation();
+    // The melting ground keeps its own look: the ground shader's shading of drops (below height 0) fades
+    // out over the first moments, so the dents in the water do not read as mud.
+    _meltShade = std::min(1.0f, _meltShade + Time::DeltaTime() / MELT_SHADE_FADE);
+    Shader::SetGlobalFloat("_GndMelt", _meltShade);
     dest->DiscardContents();
     m_Merge->SetFloat(uid_TwVal, _twVal);
     m_Merge->SetTexture(uid_SubTex, src);
@@ -229,6 +234,8 @@ void DTexWaterEffect::finish() {
 
 void DTexWaterEffect::cleanup() {
     SetEnabled(false);
+    _meltShade = 0.0f;
+    Shader::SetGlobalFloat("_GndMelt", 0.0f);
     if (QualityM* q = QualityM::ST()) q->RemCanceller(this);
     if (_cam) _cam->cullingMask = _cullingMaskStored;
     // The blend tween and a second sound still pending.

@@ -85,6 +85,9 @@ private:
     int _cullingMaskStored = -1;
     int _cullingMaskPlayerThumb = 0;
     float _twVal = 0.0f;
+    // 0..1: how far the ground's drop shading is faded out for the melt ("_GndMelt").
+    float _meltShade = 0.0f;
+    static constexpr float MELT_SHADE_FADE = 0.4f; // seconds
     int _calcCnt = 0;
     HCallback<> _finishedCallback;
     // Three distinct targets, rotated by each simulation step.

@@ -57,6 +57,8 @@ in float vSkirt;
 in float vHeight;
 out vec4 outColor;
 uniform sampler2D _GndMatcap;
+// 0 in play; 1 while the ground melts into the next level, when low ground is water, not a drop.
+uniform float _GndMelt;
 void main() {
     vec3 n = normalize(vViewNormal);
 #ifdef GND_FOR_EDITOR
@@ -67,7 +69,7 @@ void main() {
     if (vSkirt >= 0.0) c *= mix(0.8, 0.5, vSkirt);
     // Below height 0 the ball falls through: holes and the void around bridges sink into a deep, cool shade
     // so that they read as drops at a glance, not as a lower floor.
-    float drop = smoothstep(0.0, -0.05, vHeight);
+    float drop = smoothstep(0.0, -0.05, vHeight) * (1.0 - clamp(_GndMelt, 0.0, 1.0));
     c = mix(c, c * vec3(0.22, 0.24, 0.34), drop);
     outColor = vec4(c, 1.0);
 #endif

@@ -240,6 +240,20 @@ TEST_F(WaterEffect, TheBlendTweenFinishesTheRunAfterDelayAndDuration) {
     EXPECT_FALSE(quality->IsCancelled());
 }
 
+TEST_F(WaterEffect, TheGroundsDropShadingFadesOutWhileItMeltsAndReturnsAfter) {
+    FlatGround(NEXT_GND_H);
+    Frames(2);
+    Start();
+    Frames(3);
+    const float early = Shader::Globals().GetFloat("_GndMelt");
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 1.0f) << "faded in, not switched";
+    Frames(40);
+    EXPECT_FLOAT_EQ(Shader::Globals().GetFloat("_GndMelt"), 1.0f) << "low water is not shaded as a drop";
+    Water()->SkipEffect();
+    EXPECT_FLOAT_EQ(Shader::Globals().GetFloat("_GndMelt"), 0.0f) << "the next level's holes read as drops";
+}
+
 TEST_F(WaterEffect, SimulationStepsPerFrameFollowTheTimeScale) {
     struct Case {
         float scale;
