@@ -12,6 +12,7 @@
 #include "game/core/GLevelM.h"
 #include "game/core/GmStateM.h"
 #include "game/core/LevelM.h"
+#include "game/core/MainCamM.h"
 #include "game/core/Markers.h"
 #include "game/core/TwHelper.h"
 #include "game/gameplay/BallBoundSound.h"
@@ -134,7 +135,15 @@ void PlayerBallM::Update() {
     _preY = y;
     if (Trace::IsEnabled() && Time::FrameCount() % 30 == 0) {
         glm::vec3 p = transform()->LocalPosition();
-        Trace::Emit("ball", p.x, p.y, p.z);
+        // Then where the main camera shows it, as fractions of the screen from the top left.
+        Camera* cam = MainCamM::ST() ? MainCamM::ST()->Cam.Get() : nullptr;
+        if (cam && cam->PixelWidth() > 0 && cam->PixelHeight() > 0) {
+            glm::vec3 s = cam->WorldToScreenPoint(transform()->Position());
+            Trace::Emit("ball", p.x, p.y, p.z, s.x / static_cast<float>(cam->PixelWidth()),
+                        1.0f - s.y / static_cast<float>(cam->PixelHeight()));
+        } else {
+            Trace::Emit("ball", p.x, p.y, p.z);
+        }
     }
     if (y <= -0.1f) Dead();
 }

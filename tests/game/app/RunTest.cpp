@@ -127,7 +127,7 @@ TEST(GameRun, ARestingBallRollsIntoTheDentAFingerKeepsPressingBesideIt) {
     std::array<float, 3> ballBefore{}, ballAfter{}, thumbAfter{};
     bool before = false, after = false;
     for (const TraceLine& t : ParseTrace(r.out)) {
-        if (t.event == "ball" && t.fields.size() == 3 && t.fields[0] != "appear" && t.fields[0] != "dead") {
+        if (t.event == "ball" && t.fields.size() >= 3 && t.fields[0] != "appear" && t.fields[0] != "dead") {
             std::array<float, 3> p{std::stof(t.fields[0]), std::stof(t.fields[1]), std::stof(t.fields[2])};
             if (t.seconds < 9.0)
                 ballBefore = p, before = true;
