@@ -1,8 +1,10 @@
-// The ball stands out on every shipped level: in a picture of the level as the player sees it, the ball's
-// own pixels differ clearly in colour from the ground around it.
+// Every shipped level, left untouched, is fair to a first-time player: the ball stands out (in a picture of
+// the level as the player sees it, the ball's own pixels differ clearly in colour from the ground around it)
+// and it is still alive two seconds after play begins, so nobody loses a ball before they can steer.
 
 #include "RunGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,9 @@ constexpr float CORE_R = 3.0f, RING_IN = 11.0f, RING_OUT = 15.0f;
 // Least colour distance (RGB, 0..255 a channel) between the ball's core and the ground around it.
 constexpr float MIN_CONTRAST = 50.0f;
 const int SHOT_FRAMES[] = {420, 450, 480};
+// Play begins when the ball has appeared, near frame 480 on the shipped levels; the run lasts past 2 s of it.
+constexpr int FRAMES = 700;
+constexpr double GRACE_SECONDS = 2.0;
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
@@ -46,9 +51,9 @@ Rgb MeanIn(const stbi_uc* px, float cx, float cy, float r0, float r1) {
     return sum;
 }
 
-class BallContrast : public testing::TestWithParam<int> {};
+class UntouchedLevel : public testing::TestWithParam<int> {};
 
-TEST_P(BallContrast, TheBallsColourStandsApartFromTheGroundAroundIt) {
+TEST_P(UntouchedLevel, TheBallStandsOutAndIsAliveTwoSecondsIntoPlay) {
     const int number = GetParam();
     auto dir = std::filesystem::temp_directory_path() / ("dripdale-contrast-" + std::to_string(number));
     std::filesystem::create_directories(dir);
@@ -57,7 +62,7 @@ TEST_P(BallContrast, TheBallsColourStandsApartFromTheGroundAroundIt) {
         shots += " --screenshot " + (dir / (std::to_string(f) + ".png")).string() + "@" + std::to_string(f);
     GameOutput r = RunGame("--headless --size " + std::to_string(W) + "x" + std::to_string(H) +
                            " --fixed-dt 0.0166667 --trace --seed 3 --level " + std::to_string(number - 1) +
-                           " --frames 481" + shots);
+                           " --frames " + std::to_string(FRAMES) + shots);
     ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
     // The first picture taken while the ball rests on the ground in view.
     bool measured = false;
@@ -86,10 +91,21 @@ TEST_P(BallContrast, TheBallsColourStandsApartFromTheGroundAroundIt) {
         break;
     }
     EXPECT_TRUE(measured) << "level " << number << ": no picture shows the ball resting in view";
+
+    double play = -1.0, dead = -1.0;
+    for (const TraceLine& t : ParseTrace(r.out)) {
+        if (t.event == "state" && !t.fields.empty() && t.fields[0] == "Play" && play < 0.0) play = t.seconds;
+        if (t.event == "ball" && !t.fields.empty() && t.fields[0] == "dead" && dead < 0.0) dead = t.seconds;
+    }
+    ASSERT_GE(play, 0.0) << "level " << number << ": play never began";
+    ASSERT_LE(play + GRACE_SECONDS, FRAMES / 60.0) << "the run must last two seconds into play";
+    if (dead >= 0.0)
+        EXPECT_GE(dead - play, GRACE_SECONDS)
+            << "level " << number << ": the untouched ball is lost " << dead - play << " s after play begins";
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, BallContrast, testing::Range(1, 13),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, UntouchedLevel, testing::Range(1, 13),
                          [](const testing::TestParamInfo<int>& i) {
                              return "Level" + std::to_string(i.param);
                          });
