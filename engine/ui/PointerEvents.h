@@ -23,6 +23,7 @@ struct PointerEventData {
     int pointerId = 0;                   // touch finger id; the mouse has its own
     glm::vec2 position{0.0f};            // screen pixels, origin lower left
     glm::vec2 delta{0.0f};               // since the previous frame
+    glm::vec2 scrollDelta{0.0f};         // the mouse wheel this frame (mouse records only)
     glm::vec2 pressPosition{0.0f};       // where the current press began
     RaycastResult pointerPressRaycast;   // the front hit when the press began
     RaycastResult pointerCurrentRaycast; // the front hit this frame

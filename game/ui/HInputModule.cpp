@@ -141,6 +141,7 @@ PointerEventData& HInputModule::GetMousePointerEventData(int idx, bool& pressed,
     if (created) p.position = pos; // so that its first delta is zero
     p.delta = pos - p.position;
     p.position = pos;
+    p.scrollDelta = engine::Input::MouseScrollDelta();
     p.button = engine::InputButton::Left;
     p.pointerCurrentRaycast = FirstHit(pos);
     pressed = created || engine::Input::GetMouseButtonDown(0);

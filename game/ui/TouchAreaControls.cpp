@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/ui/HInputModule.h"
 #include "game/ui/UIWholeTouchArea.h"
 
 #include <cmath>
@@ -80,6 +81,13 @@ void UIPassTchDragEvent::OnFirstTchDrag(PointerEventData& p, bool isBegin) {
     Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchDrag(p, isBegin); });
     float along = std::abs(p.pressPosition[_x] - p.position[_x]) * ScSizeM::RevScrnShort();
     if (along > ThretholdDragPass) CompletePass(p);
+}
+
+void UIPassTchDragEvent::OnDisable() {
+    if (!_isTching) return;
+    _isTching = false;
+    PointerEventData* p = HInputModule::GetValidP();
+    if (p && p->pointerPress.Get() == gameObject()) CompletePass(*p);
 }
 
 void UIPassTchDragEvent::CompletePass(PointerEventData& p) {

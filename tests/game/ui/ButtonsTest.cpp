@@ -1,0 +1,195 @@
+// Buttons through real touches: the press look's on/off rules, the looks' tweens, click actions (at once and
+// delayed, with the trace line), the debug switch, and a card button handing its finger to its scroll view.
+
+#include "TouchFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/persistence/PrefsSaveOnDeactivate.h"
+#include "game/ui/TouchAreaControls.h"
+#include "game/ui/UIButtons.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// A look that counts its animations.
+struct CountLook : UIButtonChangeFigureBase {
+    int enters = 0, exits = 0;
+    void enterAnimation() override { ++enters; }
+    void exitAnimation() override { ++exits; }
+};
+
+struct Buttons : TouchFixture {
+    static constexpr glm::vec2 IN{150, 150}, OUT{600, 900};
+    GameObject* btn = nullptr;
+    void SetUp() override {
+        TouchFixture::SetUp();
+        MakeRect("Background", canvas, {0, 0}, {720, 1280});
+        btn = MakeRect("Play", canvas, {100, 100}, {100, 100});
+    }
+};
+
+} // namespace
+
+TEST_F(Buttons, PressLookFollowsTheFingerInAndOutAndTheKeepRule) {
+    struct Case {
+        bool keep, ignoreInOut, leaveBeforeUp;
+        int enters, exits;
+        bool onAtEnd;
+    };
+    const Case cases[] = {
+        {false, false, false, 1, 1, false}, // plain tap: on, then off at release
+        {true, false, false, 1, 0, true},   // released inside with keep: stays on
+        {true, false, true, 1, 1, false},   // released outside with keep: goes
+        {false, true, true, 1, 1, false},   // leaving is ignored, release still ends it
+    };
+    for (const Case& c : cases) {
+        auto* look = btn->AddComponent<CountLook>();
+        look->keepFigTchUpInside = c.keep;
+        look->ignoreAreaInOut = c.ignoreInOut;
+        Down(IN);
+        Frames(1);
+        EXPECT_TRUE(look->isEnterProc);
+        if (c.leaveBeforeUp) {
+            Move(OUT);
+            Frames(1);
+            EXPECT_EQ(look->isEnterProc, c.ignoreInOut);
+        }
+        Up(c.leaveBeforeUp ? OUT : IN);
+        Frames(1);
+        EXPECT_EQ(look->enters, c.enters) << c.keep << c.ignoreInOut << c.leaveBeforeUp;
+        EXPECT_EQ(look->exits, c.exits) << c.keep << c.ignoreInOut << c.leaveBeforeUp;
+        EXPECT_EQ(look->isEnterProc, c.onAtEnd);
+        World::DestroyImmediate(look);
+    }
+}
+
+TEST_F(Buttons, LeavingAndComingBackTurnsTheLookOffAndOnAgain) {
+    auto* look = btn->AddComponent<CountLook>();
+    Down(IN);
+    Frames(1);
+    Move(OUT);
+    Frames(1);
+    Move(IN);
+    Frames(1);
+    EXPECT_EQ(look->enters, 2);
+    EXPECT_EQ(look->exits, 1);
+    EXPECT_TRUE(look->isEnterProc);
+}
+
+TEST_F(Buttons, ColourAndSizeLooksTweenToThePressedLookAndBackOnRealTime) {
+    auto* img = btn->GetComponent<Image>();
+    img->color = Color(1, 1, 1, 1);
+    auto* tint = btn->AddComponent<UIButtonChangeImageColor>();
+    tint->m_GraphicList = {img};
+    auto* size = btn->AddComponent<UIButtonChangeImageSize>();
+    size->m_TargetList = {btn->transform()};
+    // Recorded at creation: set the lists, then record again as a template load would.
+    tint->OnCreate();
+    size->OnCreate();
+    TimeM::ResetStatics();
+    Time::SetTimeScale(0.0f); // the game is paused: UI still animates
+    Down(IN);
+    Frames(30);
+    EXPECT_NEAR(img->color.b, 233 / 255.0f, 1e-3);
+    EXPECT_NEAR(btn->transform()->LocalScale().x, 1.2f, 1e-3);
+    Up(IN);
+    Frames(30);
+    EXPECT_NEAR(img->color.b, 1.0f, 1e-3);
+    EXPECT_NEAR(btn->transform()->LocalScale().x, 1.0f, 1e-3);
+    Time::SetTimeScale(1.0f);
+}
+
+TEST_F(Buttons, ImageSwapShowsThePressedImageAndHidesTheFadedOne) {
+    GameObject* normal = MakeRect("Normal", btn, {0, 0}, {100, 100});
+    GameObject* pressed = MakeRect("Pressed", btn, {0, 0}, {100, 100});
+    auto* swap = btn->AddComponent<UIButtonChangeImage>();
+    swap->ImageDefault = Rect(normal);
+    swap->ImageEnter = Rect(pressed);
+    swap->OnCreate();
+    swap->OnEnable();
+    EXPECT_FALSE(pressed->ActiveSelf());
+    Down(IN);
+    Frames(20);
+    EXPECT_TRUE(pressed->ActiveSelf());
+    EXPECT_FALSE(normal->ActiveSelf());
+    EXPECT_NEAR(pressed->GetComponent<CanvasGroup>()->alpha, 1.0f, 1e-3);
+    Up(IN);
+    Frames(30);
+    EXPECT_TRUE(normal->ActiveSelf());
+    EXPECT_FALSE(pressed->ActiveSelf());
+}
+
+TEST_F(Buttons, ClickActionsRunOnReleaseInsideAtOnceOrAfterTheirDelayAndTraceTheClick) {
+    std::string trace;
+    Trace::SetSink(&trace);
+    Trace::SetEnabled(true);
+    GameObject* panel = GameObject::Create("Panel");
+    auto* click = btn->AddComponent<UIButtonOnClickAction>();
+    click->OnClickActions = {{panel->transform(), "SetActive", "false"}};
+    Tap(OUT);
+    EXPECT_TRUE(panel->ActiveSelf());
+    Tap(IN);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_NE(trace.find("ui click Canvas/Play\n"), std::string::npos) << trace;
+
+    click->delayTime = 0.5f;
+    click->OnClickActions = {{panel->transform(), "ToggleActive", ""}};
+    Tap(IN);
+    EXPECT_FALSE(panel->ActiveSelf());
+    Frames(30);
+    EXPECT_TRUE(panel->ActiveSelf());
+    // Pressed inside, released outside: no click.
+    Down(IN);
+    Frames(1);
+    Move(OUT);
+    Frames(1);
+    Up(OUT);
+    Frames(40);
+    EXPECT_TRUE(panel->ActiveSelf());
+    Trace::SetSink(nullptr);
+}
+
+TEST_F(Buttons, FiveTapsWithinOneAndAHalfSecondsToggleTheDebugInfo) {
+    GameObject* info = GameObject::Create("DebugInfo");
+    auto* dbg = btn->AddComponent<UIActivateDebugInfo>();
+    dbg->debugInfo = info;
+    for (int i = 0; i < 5; ++i) Tap(IN); // two frames each
+    EXPECT_FALSE(info->ActiveSelf());
+    for (int i = 0; i < 4; ++i) {
+        Tap(IN);
+        Frames(30); // slow taps
+    }
+    Tap(IN);
+    EXPECT_FALSE(info->ActiveSelf());
+}
+
+TEST_F(Buttons, ACardButtonHiddenUnderAFingerHandsTheFingerToItsScrollView) {
+    struct View : Component, ITchDragEventPassCatcher {
+        int drags = 0;
+        GameObject* GameObj() const override { return gameObject(); }
+        bool CanReceivePassTch() const override { return true; }
+        void OnFirstTchDown(PointerEventData&) override {}
+        void OnFirstTchUp(PointerEventData&) override {}
+        void OnFirstTchCancel(PointerEventData&) override {}
+        void OnFirstTchBeginDrag(PointerEventData&) override {}
+        void OnFirstTchDrag(PointerEventData&, bool) override { ++drags; }
+        void OnFirstTchEndDrag(PointerEventData&) override {}
+        void OnFirstTchCancelDrag(PointerEventData&) override {}
+    };
+    GameObject* viewObj = MakeRect("View", canvas, {0, 0}, {720, 400});
+    auto* view = viewObj->AddComponent<View>();
+    GameObject* card = MakeRect("Card", viewObj, {100, 100}, {100, 100});
+    auto* look = card->AddComponent<CountLook>();
+    card->AddComponent<UIPassTchDragEvent>();
+    Down(IN);
+    Frames(1);
+    card->SetActive(false);
+    EXPECT_EQ(HInputModule::GetValidP()->pointerPress.Get(), viewObj);
+    EXPECT_EQ(look->exits, 1); // its press look is cancelled
+    Move(IN + glm::vec2(30, 0));
+    Frames(1);
+    EXPECT_EQ(view->drags, 1);
+}
