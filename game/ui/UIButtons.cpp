@@ -20,9 +20,11 @@ const bool s_registered =
     RegisterComponent<UIButtonChangeFigureBase>("UIButtonChangeFigureBase") &&
     RegisterComponent<UIButtonChangeImage, UIButtonChangeFigureBase>("UIButtonChangeImage") &&
     RegisterComponent<UIButtonChangeImageColor, UIButtonChangeFigureBase>("UIButtonChangeImageColor") &&
-    RegisterComponent<UIButtonChangeImageColorWeak, UIButtonChangeImageColor>("UIButtonChangeImageColorWeak") &&
+    RegisterComponent<UIButtonChangeImageColorWeak, UIButtonChangeImageColor>(
+        "UIButtonChangeImageColorWeak") &&
     RegisterComponent<UIButtonChangeImageSize, UIButtonChangeFigureBase>("UIButtonChangeImageSize") &&
-    RegisterComponent<UIButtonChangeImageSizeAndColor, UIButtonChangeImageColor>("UIButtonChangeImageSizeAndColor") &&
+    RegisterComponent<UIButtonChangeImageSizeAndColor, UIButtonChangeImageColor>(
+        "UIButtonChangeImageSizeAndColor") &&
     RegisterComponent<UIStoreGraphicDefaultColor>("UIStoreGraphicDefaultColor") &&
     RegisterComponent<UIButtonOnClickAction>("UIButtonOnClickAction") &&
     RegisterComponent<UIActivateDebugInfo>("UIActivateDebugInfo");
@@ -285,7 +287,8 @@ void UIButtonChangeImageColorWeak::OnCreate() {
     for (auto& g : m_GraphicList) {
         Color c = g ? g->color : Color();
         if (g)
-            if (auto* store = g->gameObject()->GetComponent<UIStoreGraphicDefaultColor>()) c = store->ColorAtLaunch();
+            if (auto* store = g->gameObject()->GetComponent<UIStoreGraphicDefaultColor>())
+                c = store->ColorAtLaunch();
         _colors.push_back(c);
     }
 }

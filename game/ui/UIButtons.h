@@ -43,7 +43,9 @@ public:
 std::string UIPathOf(const engine::GameObject* g);
 
 // The press look: on while the first touch is down and inside (or kept when released inside).
-class UIButtonChangeFigureBase : public engine::Component, public IFirstTchHandler, public IFirstTchEnterExitHandler {
+class UIButtonChangeFigureBase : public engine::Component,
+                                 public IFirstTchHandler,
+                                 public IFirstTchEnterExitHandler {
 public:
     float enterDuration = 0.1f; // seconds
     float exitDuration = 0.25f;

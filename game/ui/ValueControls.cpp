@@ -15,9 +15,9 @@
 using namespace engine;
 
 namespace {
-const bool s_registered = RegisterComponent<UISlider>("UISlider") && RegisterComponent<UIToggle>("UIToggle") &&
-                          RegisterComponent<UISwipeBtn>("UISwipeBtn") &&
-                          RegisterComponent<UIPrefsCtrlValues>("UIPrefsCtrlValues");
+const bool s_registered =
+    RegisterComponent<UISlider>("UISlider") && RegisterComponent<UIToggle>("UIToggle") &&
+    RegisterComponent<UISwipeBtn>("UISwipeBtn") && RegisterComponent<UIPrefsCtrlValues>("UIPrefsCtrlValues");
 
 constexpr float TW_DUR = 0.2f;
 
@@ -113,7 +113,8 @@ float UISlider::PosToValue(float a) const {
 
 float UISlider::FingerToPos(const PointerEventData& p) const {
     glm::vec2 f;
-    if (!SliderImg || !LocalFraction(SliderImg->rectTransform(), p.position, f)) return _preAmt < 0 ? 0 : _preAmt;
+    if (!SliderImg || !LocalFraction(SliderImg->rectTransform(), p.position, f))
+        return _preAmt < 0 ? 0 : _preAmt;
     return Clamp01(f.x);
 }
 
@@ -154,15 +155,16 @@ void UISlider::MoveTo(float a, bool isAnim) {
         if (UseOutputTween && o) {
             Ref<Component> target = Target;
             const int id = ValID;
-            Tweens::To<float>([target, id] {
-                auto* c = dynamic_cast<ISliderCtrlValue*>(target.Get());
-                return c ? c->GetSliderVal(id) : 0.0f;
-            },
-                              [target, id](float x) {
-                                  auto* c = dynamic_cast<ISliderCtrlValue*>(target.Get());
-                                  if (c && c->GetSliderVal(id) != x) c->SetSliderVal(id, x);
-                              },
-                              v, TW_DUR)
+            Tweens::To<float>(
+                [target, id] {
+                    auto* c = dynamic_cast<ISliderCtrlValue*>(target.Get());
+                    return c ? c->GetSliderVal(id) : 0.0f;
+                },
+                [target, id](float x) {
+                    auto* c = dynamic_cast<ISliderCtrlValue*>(target.Get());
+                    if (c && c->GetSliderVal(id) != x) c->SetSliderVal(id, x);
+                },
+                v, TW_DUR)
                 .SetEase(Ease::OutCubic)
                 .SetUpdate(true)
                 .SetId(InstanceId())
@@ -355,11 +357,16 @@ float UIPrefsCtrlValues::GetSliderVal(int id) {
     const PrefsM::DeviceData def;
     const PrefsM::DeviceData& d = Device() ? *Device() : def;
     switch (id) {
-    case 0: return d.MvSpd;
-    case 1: return d.MvAcc;
-    case 2: return d.VolSE;
-    case 3: return d.VolBG;
-    default: return 0.0f;
+    case 0:
+        return d.MvSpd;
+    case 1:
+        return d.MvAcc;
+    case 2:
+        return d.VolSE;
+    case 3:
+        return d.VolBG;
+    default:
+        return 0.0f;
     }
 }
 
@@ -367,11 +374,20 @@ void UIPrefsCtrlValues::SetSliderVal(int id, float v) {
     PrefsM::DeviceData* d = Device();
     if (!d) return;
     switch (id) {
-    case 0: d->MvSpd = v; break;
-    case 1: d->MvAcc = v; break;
-    case 2: d->VolSE = v; break;
-    case 3: d->VolBG = v; break;
-    default: break;
+    case 0:
+        d->MvSpd = v;
+        break;
+    case 1:
+        d->MvAcc = v;
+        break;
+    case 2:
+        d->VolSE = v;
+        break;
+    case 3:
+        d->VolBG = v;
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,10 +1,11 @@
 // Value controls: the slider's mapping, its drags through real touches, the toggle's tap and drag rules, the
 // swipe button, and values that reach the save data and come back at the next launch.
 
+#include "game/ui/ValueControls.h"
+
 #include "../persistence/PersistFixture.h"
 #include "TouchFixture.h"
 #include "game/persistence/PrefsSaveOnDeactivate.h"
-#include "game/ui/ValueControls.h"
 
 using namespace engine;
 
@@ -148,7 +149,8 @@ TEST_F(Values, ATapFlipsTheToggleALongPressDecidesBySideAndTheValueIsSaved) {
     EXPECT_EQ(thumb->AnchorMin(), glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(thumb->AnchorMax(), glm::vec2(0.6f, 1.0f));
 
-    for (glm::vec2 at : {glm::vec2{110, 325}, glm::vec2{190, 325}}) { // long presses: left keeps off, right on
+    for (glm::vec2 at :
+         {glm::vec2{110, 325}, glm::vec2{190, 325}}) { // long presses: left keeps off, right on
         TouchFixture::Down(at);
         Frames(40);
         TouchFixture::Up(at);
@@ -178,7 +180,7 @@ TEST_F(Values, OnlyAQuickLongSwipeRunsItsAction) {
     swipe->ActionSwipeR = {{left->transform(), "ToggleActive", ""}};
     swipe->ActionSwipeL = {{right->transform(), "ToggleActive", ""}};
     // Measured from the first moving frame: 2/3 of each stroke.
-    TouchFixture::Drag({400, 100}, {300, 100}, 3); // 93 UI units: too short
+    TouchFixture::Drag({400, 100}, {300, 100}, 3);  // 93 UI units: too short
     TouchFixture::Drag({400, 100}, {200, 100}, 60); // long but slow
     EXPECT_TRUE(left->ActiveSelf());
     TouchFixture::Drag({400, 100}, {200, 100}, 3); // leftward: the right-hand action
