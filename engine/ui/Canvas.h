@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
+#include "engine/math/Rect.h"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -31,8 +32,10 @@ class RectTransform;
 struct CanvasGraphic {
     Graphic* graphic;
     RectTransform* rect;
-    float alpha;      // the canvas groups' product
-    bool raycastable; // raycastTarget set and no group above blocks raycasts
+    float alpha;          // the canvas groups' product
+    bool raycastable;     // raycastTarget set and no group above blocks raycasts
+    bool clipped = false; // a RectMask2D on or above it
+    engine::Rect clip;    // screen pixels: where it may be drawn and hit
 };
 
 class Canvas : public Component {

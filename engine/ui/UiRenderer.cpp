@@ -3,7 +3,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTexture.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <epoxy/gl.h>
 #include <vector>
@@ -120,6 +122,8 @@ struct UiRenderer::Impl {
     glm::vec2 screen{1.0f};
     SavedState saved;
     const UiTexture* batchTexture = nullptr;
+    bool batchClipped = false;
+    Rect batchClip;
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
     int drawCalls = 0;
@@ -193,6 +197,16 @@ struct UiRenderer::Impl {
     void Flush() {
         if (indices.empty()) return;
         const UiTexture* tex = batchTexture ? batchTexture : white.get();
+        if (batchClipped) {
+            glEnable(GL_SCISSOR_TEST);
+            auto x0 = static_cast<GLint>(std::floor(batchClip.x)),
+                 y0 = static_cast<GLint>(std::floor(batchClip.y));
+            auto x1 = static_cast<GLint>(std::ceil(batchClip.x + batchClip.width));
+            auto y1 = static_cast<GLint>(std::ceil(batchClip.y + batchClip.height));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex->GlName());
         glUniform2f(uTexSize, static_cast<float>(tex->Width()), static_cast<float>(tex->Height()));
@@ -238,16 +252,21 @@ bool UiRenderer::Begin(int width, int height) {
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     m.batchTexture = nullptr;
+    m.batchClipped = false;
     return true;
 }
 
-void UiRenderer::Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture) {
+void UiRenderer::Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture,
+                      const Rect* clip) {
     Impl& m = *_impl;
     assert(m.drawing && "UiRenderer::Draw called outside Begin and End");
     if (!m.drawing || mesh.indices.empty()) return;
-    if (texture != m.batchTexture) {
+    const bool clipped = clip != nullptr;
+    if (texture != m.batchTexture || clipped != m.batchClipped || (clipped && !(*clip == m.batchClip))) {
         m.Flush();
         m.batchTexture = texture;
+        m.batchClipped = clipped;
+        if (clipped) m.batchClip = *clip;
     }
     auto base = static_cast<uint32_t>(m.vertices.size());
     for (const UiVertex& v : mesh.vertices) {
