@@ -92,8 +92,7 @@ void UIPassTchDragEvent::OnDisable() {
 
 void UIPassTchDragEvent::CompletePass(PointerEventData& p) {
     if (!_target || !_targetComp.Get() || !_target->CanReceivePassTch()) return;
-    p.pointerDrag = _target->GameObj();
-    p.pointerPress = _target->GameObj();
+    p.Capture(_target->GameObj());
     // The button's own press look is cancelled; its up-inside cannot fire, since the press target changed.
     for (auto& c : _cancelAry)
         if (auto* h = dynamic_cast<IFirstTchCancelHandler*>(c.Get())) h->OnFirstTchCancel(p);
