@@ -4,6 +4,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/TwHelper.h"
+#include "game/ui/LayoutHelpers.h"
 
 using namespace engine;
 
@@ -35,7 +36,10 @@ bool UIHideAndAppear::Init() {
 }
 
 void UIHideAndAppear::OnCreate() {
-    if (DefaultVal != DefaultState::NotSet) SetShow(DefaultVal == DefaultState::Show, false);
+    if (DefaultVal == DefaultState::NotSet) return;
+    // A group whose visibility another component owns keeps what that one sets.
+    if (HasCanvGrpVisibleSetter(Target ? Target->gameObject() : gameObject())) return;
+    SetShow(DefaultVal == DefaultState::Show, false);
 }
 
 void UIHideAndAppear::OnDestroy() {
