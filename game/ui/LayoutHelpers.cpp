@@ -8,6 +8,7 @@
 #include "game/core/TwHelper.h"
 #include "game/rendering/ScSizeM.h"
 #include "game/ui/NeuronSystem.h"
+#include "game/ui/UIButtons.h"
 
 #include <algorithm>
 
@@ -25,6 +26,23 @@ const bool s_registered =
     RegisterComponent<UISetInvisibleOnAncestorDisable>("UISetInvisibleOnAncestorDisable") &&
     RegisterComponent<UIStoreDefaultTransform>("UIStoreDefaultTransform") &&
     RegisterComponent<UIResetRectTraOnDeactivate>("UIResetRectTraOnDeactivate");
+
+const bool s_actions = [] {
+    // Buttons can swap a pair of groups: "SwapToA", "SwapToB", "SwapToggle" (animated).
+    auto reg = [](const char* name, int which) {
+        UIActions::Register(name, [which](Component& c, const std::string&) {
+            auto* s = dynamic_cast<UISwapCanvasGroup*>(&c);
+            if (!s) s = c.gameObject()->GetComponent<UISwapCanvasGroup>();
+            if (!s) return false;
+            s->swapGroup(which == 0 || (which == 2 && !s->IsA()), true);
+            return true;
+        });
+    };
+    reg("SwapToA", 0);
+    reg("SwapToB", 1);
+    reg("SwapToggle", 2);
+    return true;
+}();
 
 RectTransform* RectOf(Component* c) {
     return dynamic_cast<RectTransform*>(c->transform());
