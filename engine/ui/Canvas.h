@@ -3,8 +3,8 @@
 // rect transforms and graphics (images, texts), with canvas groups, layout groups and ray casting.
 //
 // Layering: engine/ui includes engine/core, engine/math, engine/input and the platform's Screen facts
-// (engine/platform/Application.h, header only); it draws with its own GL batch renderer and never includes
-// engine/gfx or game/.
+// (engine/platform/Application.h, header only); its batch renderer builds on engine/gfx's shaders and
+// self-freeing GL handles (only in its sources); it never includes game/.
 //
 // Space: a root canvas (one with no enabled canvas above it) covers the screen. Its rect is the screen's
 // size divided by its scale factor, in canvas units, with its lower left corner at the world origin; world
