@@ -5,6 +5,7 @@
 
 #include "TouchFixture.h"
 #include "engine/app/Trace.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/TimeM.h"
 
 #include <cmath>
@@ -185,4 +186,32 @@ TEST_F(Scroll, TappingACardCentresItExactlyAndALongDragDropsTheSelection) {
     EXPECT_NEAR((c0[0].x + c0[2].x) / 2, 360.0f, 1e-3);
     EXPECT_EQ(s->SelectedLvIdx(), first);
     Trace::SetSink(nullptr);
+}
+
+TEST_F(Scroll, TheBarShowsTheVisiblePartAndFadesOutWhileCalm) {
+    MakeView(2000, false);
+    GameObject* barObj = MakeRect("Bar", canvas, {0, 480}, {720, 8});
+    GameObject* thumb = MakeRect("Thumb", barObj, {0, 0}, {0, 0});
+    auto* bar = barObj->AddComponent<HScrollBar>();
+    bar->m_ScrollRect = Rect(view);
+    bar->m_ContentRect = content;
+    bar->m_BarRect = Rect(thumb);
+    bar->OnCreate();
+    Frames(1);
+    EXPECT_TRUE(thumb->ActiveSelf());
+    EXPECT_NEAR(Rect(thumb)->AnchorMin().x, 0.32f, 1e-4);
+    EXPECT_NEAR(Rect(thumb)->AnchorMax().x, 0.68f, 1e-4);
+    EXPECT_FLOAT_EQ(barObj->GetComponent<CanvasGroup>()->alpha, 1.0f);
+    content->SetAnchoredPosition({-500, 0});
+    Frames(1);
+    EXPECT_NEAR(Rect(thumb)->AnchorMin().x, 0.57f, 1e-4);
+    EXPECT_NEAR(Rect(thumb)->AnchorMax().x, 0.93f, 1e-4);
+    Frames(150); // still for 150 frames: fully shown for about 100, then fading
+    EXPECT_LT(barObj->GetComponent<CanvasGroup>()->alpha, 1.0f);
+    EXPECT_GT(barObj->GetComponent<CanvasGroup>()->alpha, 0.0f);
+    Frames(100);
+    EXPECT_FLOAT_EQ(barObj->GetComponent<CanvasGroup>()->alpha, 0.0f);
+    content->SetSizeDelta({300, 300}); // shorter than the view: no bar
+    Frames(1);
+    EXPECT_FALSE(thumb->ActiveSelf());
 }
