@@ -18,6 +18,8 @@ namespace {
 const bool s_registered =
     RegisterComponent<UIScrnSafeArea>("UIScrnSafeArea") &&
     RegisterComponent<UIScrnSafeAreaCanceller>("UIScrnSafeAreaCanceller") &&
+    RegisterComponent<UIScrnSafeAreaForLoadingScene>("UIScrnSafeAreaForLoadingScene") &&
+    RegisterComponent<UICanvScaleCanceller>("UICanvScaleCanceller") &&
     RegisterComponent<UICanvasScaleCtrler>("UICanvasScaleCtrler") &&
     RegisterComponent<UISwapCanvasGroup>("UISwapCanvasGroup") &&
     RegisterComponent<UISwapCanvasGroupWithSize, UISwapCanvasGroup>("UISwapCanvasGroupWithSize") &&
@@ -126,6 +128,34 @@ void UIScrnSafeArea::OnEnable() {
 
 void UIScrnSafeArea::OnDisable() {
     ScSizeM::RemEventSizeChanged1(HCallback<>::Make(this, &UIScrnSafeArea::Apply));
+}
+
+void UIScrnSafeAreaForLoadingScene::Update() {
+    const int w = Screen::Width(), h = Screen::Height();
+    if (w == preW && h == preH) return;
+    preW = w;
+    preH = h;
+    RectTransform* rt = RectOf(this);
+    const glm::vec4 safe = Screen::SafeArea();
+    const Rect r(safe.x, safe.y, safe.z, safe.w);
+    if (!rt || w <= 0 || h <= 0 || r == _lastSafeArea) return;
+    _lastSafeArea = r;
+    rt->SetAnchorMin({0.0f, r.y / static_cast<float>(h)});
+    rt->SetAnchorMax({1.0f, (r.y + r.height) / static_cast<float>(h)});
+}
+
+void UICanvScaleCanceller::Apply() {
+    ScSizeM::CheckOK();
+    const float k = ScSizeM::CanvRefRes() * 0.001f;
+    // z stays 1: a zero depth scale would collapse the rect for pointers.
+    transform()->SetLocalScale({k, k, 1.0f});
+}
+void UICanvScaleCanceller::OnEnable() {
+    ScSizeM::AddEventSizeChanged1(HCallback<>::Make(this, &UICanvScaleCanceller::Apply));
+    Apply();
+}
+void UICanvScaleCanceller::OnDisable() {
+    ScSizeM::RemEventSizeChanged1(HCallback<>::Make(this, &UICanvScaleCanceller::Apply));
 }
 
 void UIScrnSafeAreaCanceller::Reflect(TypeBuilder<UIScrnSafeAreaCanceller>& b) {

@@ -43,6 +43,25 @@ private:
     engine::Rect _lastSafeArea;
 };
 
+// The loading screen's form: every frame the screen's size changed, anchors to the safe area's vertical
+// extent only (no margins, full width).
+class UIScrnSafeAreaForLoadingScene : public engine::Component {
+public:
+    void Update() override;
+
+private:
+    engine::Rect _lastSafeArea;
+    int preW = 0, preH = 0;
+};
+
+// Cancels a canvas scale set from the canvas reference size: local scale (r / 1000, r / 1000, 1).
+class UICanvScaleCanceller : public engine::Component {
+public:
+    void Apply();
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
 // Lets its child cover the whole screen again inside a safe-area rect.
 class UIScrnSafeAreaCanceller : public engine::Component {
 public:
