@@ -84,3 +84,35 @@ TEST_F(Decor, TheLoadingFormKeepsOnlyTheVerticalInsets) {
     EXPECT_EQ(Rect(g)->AnchorMin(), glm::vec2(0.0f, 68.0f / 1280.0f));
     EXPECT_EQ(Rect(g)->AnchorMax(), glm::vec2(1.0f, (1280.0f - 88.0f) / 1280.0f));
 }
+
+TEST_F(Decor, ARingImageDrawsItsFillInSegmentsEitherWayAndTheSpinnerBreathes) {
+    GameObject* g = MakeRect("Ring", canvas, {100, 100}, {200, 200}, false);
+    g->SetActive(false);
+    auto* ring = g->AddComponent<UIImageCircle>();
+    g->SetActive(true);
+    ring->fillAmount = 0.25f;
+    ring->m_thickness = 0.5f;
+    UiMesh mesh;
+    ring->PopulateMesh(mesh, 1.0f);
+    EXPECT_EQ(mesh.indices.size(), 8u * 6u) << "a quarter turn in thirty-seconds";
+    const float full = 3.14159265f * (100.0f * 100.0f - 50.0f * 50.0f);
+    EXPECT_NEAR(mesh.Area(), full * 0.25f, full * 0.25f * 0.01f);
+    EXPECT_GT(mesh.vertices[1].position.y, 100.0f) << "counter-clockwise from the right";
+    mesh.Clear();
+    ring->SetFlip(true);
+    ring->m_revAngle = true; // three quarters now
+    ring->PopulateMesh(mesh, 1.0f);
+    EXPECT_EQ(mesh.indices.size(), 24u * 6u);
+    EXPECT_LT(mesh.vertices[1].position.y, 100.0f) << "clockwise";
+
+    ring->m_revAngle = false;
+    auto* spin = g->AddComponent<UIGuruGuru>();
+    Frames(30); // half a second of two
+    EXPECT_NEAR(ring->fillAmount, EaseValue(Ease::InOutSine, 0.25f), 0.02f);
+    EXPECT_TRUE(ring->Flip());
+    EXPECT_NEAR(ring->AngleOffset(), 0.75f, 0.02f);
+    Frames(120); // into the second turn: shrinking, the other way
+    EXPECT_NEAR(ring->fillAmount, EaseValue(Ease::InOutSine, 0.75f), 0.02f);
+    EXPECT_FALSE(ring->Flip());
+    (void)spin;
+}
