@@ -20,6 +20,8 @@ const bool s_registered =
     RegisterComponent<UIScrnSafeAreaCanceller>("UIScrnSafeAreaCanceller") &&
     RegisterComponent<UIScrnSafeAreaForLoadingScene>("UIScrnSafeAreaForLoadingScene") &&
     RegisterComponent<UICanvScaleCanceller>("UICanvScaleCanceller") &&
+    RegisterComponent<LayoutElementWidthDivHorizonVertical, LayoutElement>(
+        "LayoutElementWidthDivHorizonVertical") &&
     RegisterComponent<UICanvasScaleCtrler>("UICanvasScaleCtrler") &&
     RegisterComponent<UISwapCanvasGroup>("UISwapCanvasGroup") &&
     RegisterComponent<UISwapCanvasGroupWithSize, UISwapCanvasGroup>("UISwapCanvasGroupWithSize") &&
@@ -142,6 +144,26 @@ void UIScrnSafeAreaForLoadingScene::Update() {
     _lastSafeArea = r;
     rt->SetAnchorMin({0.0f, r.y / static_cast<float>(h)});
     rt->SetAnchorMax({1.0f, (r.y + r.height) / static_cast<float>(h)});
+}
+
+void LayoutElementWidthDivHorizonVertical::Reflect(TypeBuilder<LayoutElementWidthDivHorizonVertical>& b) {
+    b.Field("m_MinWidthH", &LayoutElementWidthDivHorizonVertical::m_MinWidthH);
+    b.Field("m_MinWidthV", &LayoutElementWidthDivHorizonVertical::m_MinWidthV);
+    b.Field("m_MinHeightH", &LayoutElementWidthDivHorizonVertical::m_MinHeightH);
+    b.Field("m_MinHeightV", &LayoutElementWidthDivHorizonVertical::m_MinHeightV);
+    b.Field("m_PreferredWidthH", &LayoutElementWidthDivHorizonVertical::m_PreferredWidthH);
+    b.Field("m_PreferredWidthV", &LayoutElementWidthDivHorizonVertical::m_PreferredWidthV);
+    b.Field("m_PreferredHeightH", &LayoutElementWidthDivHorizonVertical::m_PreferredHeightH);
+    b.Field("m_PreferredHeightV", &LayoutElementWidthDivHorizonVertical::m_PreferredHeightV);
+}
+
+void LayoutElementWidthDivHorizonVertical::Apply() {
+    ScSizeM::CheckOK();
+    const bool h = ScSizeM::IsLandscape();
+    minWidth = h ? m_MinWidthH : m_MinWidthV;
+    minHeight = h ? m_MinHeightH : m_MinHeightV;
+    preferredWidth = h ? m_PreferredWidthH : m_PreferredWidthV;
+    preferredHeight = h ? m_PreferredHeightH : m_PreferredHeightV;
 }
 
 void UICanvScaleCanceller::Apply() {

@@ -9,6 +9,7 @@
 #include "engine/math/Rect.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cstdint>
@@ -121,6 +122,19 @@ public:
 
 protected:
     void OnSwap(bool isA, bool isAnim, float dur, engine::Ease ease) override;
+};
+
+// A layout element whose min and preferred sizes are the H fields in landscape and the V fields otherwise.
+class LayoutElementWidthDivHorizonVertical : public engine::LayoutElement {
+public:
+    float m_MinWidthH = -1, m_MinWidthV = -1, m_MinHeightH = -1, m_MinHeightV = -1;
+    float m_PreferredWidthH = -1, m_PreferredWidthV = -1, m_PreferredHeightH = -1, m_PreferredHeightV = -1;
+
+    // Copies the fields of the screen's orientation into the element (layout reads them each frame).
+    void Apply();
+    void OnEnable() override { Apply(); }
+    void Update() override { Apply(); }
+    static void Reflect(engine::TypeBuilder<LayoutElementWidthDivHorizonVertical>& b);
 };
 
 // Markers of the layout reset.

@@ -128,3 +128,21 @@ TEST_F(Layout, AClosedScreenReturnsToItsAuthoredLayoutExceptIgnoredRects) {
     Frames(70);
     EXPECT_EQ(Rect(panel)->SizeDelta(), glm::vec2(300, 300)) << "the tween was killed";
 }
+
+TEST_F(Layout, AnOrientationElementGivesTheSizesOfTheScreensOrientation) {
+    GameObject* g = MakeRect("Cell", canvas, {0, 0}, {10, 10});
+    auto* e = g->AddComponent<LayoutElementWidthDivHorizonVertical>();
+    e->m_PreferredWidthH = 300;
+    e->m_PreferredWidthV = 120;
+    e->m_MinHeightH = 40;
+    e->m_MinHeightV = 80;
+    Frames(1);
+    EXPECT_EQ(e->preferredWidth, 120.0f) << "portrait";
+    EXPECT_EQ(e->minHeight, 80.0f);
+    Screen::SetSize(1280, 720);
+    ScSizeM::ResetScrnData();
+    Frames(1);
+    EXPECT_EQ(e->preferredWidth, 300.0f) << "landscape";
+    EXPECT_EQ(e->minHeight, 40.0f);
+    EXPECT_EQ(e->minWidth, -1.0f);
+}
