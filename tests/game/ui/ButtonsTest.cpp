@@ -193,3 +193,41 @@ TEST_F(Buttons, ACardButtonHiddenUnderAFingerHandsTheFingerToItsScrollView) {
     Frames(1);
     EXPECT_EQ(view->drags, 1);
 }
+
+TEST_F(Buttons, TheWeakTintKeepsColoursAtLaunchAndRestoresOnlyWhatIsNotSeen) {
+    auto* img = btn->GetComponent<Image>();
+    img->color = Color(0.2f, 0.4f, 0.6f, 1.0f);
+    btn->AddComponent<UIStoreGraphicDefaultColor>(); // the colour at launch
+    img->color = Color(1, 0, 0, 1);                  // changed since
+    btn->SetActive(false);
+    auto* weak = btn->AddComponent<UIButtonChangeImageColorWeak>();
+    weak->m_GraphicList = {img};
+    btn->SetActive(true);
+    weak->OnCreate();
+    weak->OnEnable();
+    EXPECT_EQ(img->color, Color(1, 0, 0, 1)) << "shown and opaque: left as it is";
+    auto* cg = canvas->AddComponent<CanvasGroup>();
+    cg->alpha = 0.05f;
+    weak->OnEnable();
+    EXPECT_NEAR(img->color.b, 0.6f, 1e-5) << "faint: back to the colour at launch";
+
+    // Size and colour: pressed grows the graphic and adds the tint, released returns both.
+    cg->alpha = 1.0f;
+    btn->SetActive(false);
+    auto* both = btn->AddComponent<UIButtonChangeImageSizeAndColor>();
+    both->m_GraphicList = {img};
+    both->tintColor = Color(0.75f, 0.75f, 0.75f, 1.0f); // 2 x tint - white darkens by half a step
+    World::DestroyImmediate(weak);
+    btn->SetActive(true);
+    both->OnCreate();
+    img->color = Color(0.2f, 0.4f, 0.6f, 1.0f);
+    both->OnCreate();
+    Down(IN);
+    Frames(20);
+    EXPECT_NEAR(img->color.b, 0.6f + 0.5f, 1e-3);
+    EXPECT_NEAR(btn->transform()->LocalScale().x, 1.2f, 1e-3);
+    Up(IN);
+    Frames(30);
+    EXPECT_NEAR(img->color.b, 0.6f, 1e-3);
+    EXPECT_NEAR(btn->transform()->LocalScale().x, 1.0f, 1e-3);
+}
