@@ -11,6 +11,7 @@
 #include "game/ui/UIButtons.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace engine;
 
@@ -20,6 +21,7 @@ const bool s_registered =
     RegisterComponent<UIScrnSafeAreaCanceller>("UIScrnSafeAreaCanceller") &&
     RegisterComponent<UIScrnSafeAreaForLoadingScene>("UIScrnSafeAreaForLoadingScene") &&
     RegisterComponent<UICanvScaleCanceller>("UICanvScaleCanceller") &&
+    RegisterComponent<UIAvoidAncestorScale>("UIAvoidAncestorScale") &&
     RegisterComponent<LayoutElementWidthDivHorizonVertical, LayoutElement>(
         "LayoutElementWidthDivHorizonVertical") &&
     RegisterComponent<UICanvasScaleCtrler>("UICanvasScaleCtrler") &&
@@ -164,6 +166,49 @@ void LayoutElementWidthDivHorizonVertical::Apply() {
     minHeight = h ? m_MinHeightH : m_MinHeightV;
     preferredWidth = h ? m_PreferredWidthH : m_PreferredWidthV;
     preferredHeight = h ? m_PreferredHeightH : m_PreferredHeightV;
+}
+
+void UIAvoidAncestorScale::Reflect(TypeBuilder<UIAvoidAncestorScale>& b) {
+    b.Field("m_MimicTarget", &UIAvoidAncestorScale::m_MimicTarget);
+}
+
+void UIAvoidAncestorScale::OnCreate() {
+    RectTransform* rt = RectOf(this);
+    if (!rt) return;
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetAnchorMin({0.5f, 0.5f});
+    rt->SetAnchorMax({0.5f, 0.5f});
+    rt->SetSizeDelta({1.0f, 1.0f});
+}
+
+void UIAvoidAncestorScale::LateUpdate() {
+    RectTransform *rt = RectOf(this), *tar = m_MimicTarget.Get();
+    if (!rt || !tar) return;
+    const Rect tarRect = tar->Rect();
+    const glm::vec3 ts = tar->LossyScale(), os = rt->LossyScale();
+    const bool scaled = std::abs(ts.x - os.x) > 1e-8f || std::abs(ts.y - os.y) > 1e-8f;
+    if (tarRect == _lastTarRect && !scaled) return;
+    _lastTarRect = tarRect;
+    if (scaled && os.x != 0.0f && os.y != 0.0f) {
+        const glm::vec3 ls = rt->LocalScale();
+        rt->SetLocalScale({ts.x / os.x * ls.x, ts.y / os.y * ls.y, ls.z});
+    }
+    // The target's corners in this rect's own space, against its own rect there.
+    auto corners = tar->WorldCorners();
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const glm::vec3& c : corners) {
+        const glm::vec2 p(rt->InverseTransformPoint(c));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Rect own = rt->LocalRect();
+    if (own.width <= 0.0f || own.height <= 0.0f) return;
+    const glm::vec2 k = (hi - lo) / own.Size();
+    const glm::vec3 ls = rt->LocalScale();
+    rt->SetSizeDelta(rt->SizeDelta() * k);
+    // Centres in the parent's units: own space scaled by the local scale.
+    const glm::vec2 shift = ((lo + hi) * 0.5f - own.Center()) * glm::vec2(ls);
+    rt->SetAnchoredPosition(rt->AnchoredPosition() + shift);
 }
 
 void UICanvScaleCanceller::Apply() {

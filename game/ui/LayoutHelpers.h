@@ -137,6 +137,20 @@ public:
     static void Reflect(engine::TypeBuilder<LayoutElementWidthDivHorizonVertical>& b);
 };
 
+// Matches a target rect on screen whatever the scales of its own ancestors: after the frame's updates it
+// rescales itself to the target's world scale and takes the target's rect, measured in its own space.
+class UIAvoidAncestorScale : public engine::Component {
+public:
+    engine::Ref<engine::RectTransform> m_MimicTarget;
+
+    void OnCreate() override;
+    void LateUpdate() override;
+    static void Reflect(engine::TypeBuilder<UIAvoidAncestorScale>& b);
+
+private:
+    engine::Rect _lastTarRect;
+};
+
 // Markers of the layout reset.
 class UIIgnoreResetOnAncestorDisable : public engine::Component {};
 

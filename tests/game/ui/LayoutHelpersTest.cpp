@@ -146,3 +146,20 @@ TEST_F(Layout, AnOrientationElementGivesTheSizesOfTheScreensOrientation) {
     EXPECT_EQ(e->minHeight, 40.0f);
     EXPECT_EQ(e->minWidth, -1.0f);
 }
+
+TEST_F(Layout, AMimicMatchesItsTargetOnScreenUnderAScaledAncestor) {
+    GameObject* target = MakeRect("Target", canvas, {100, 200}, {300, 120});
+    GameObject* holder = MakeRect("Holder", canvas, {400, 400}, {200, 200}, false);
+    holder->transform()->SetLocalScale({0.5f, 2.0f, 1.0f});
+    GameObject* mimic = RectTransform::CreateObject("Mimic", holder);
+    mimic->SetActive(false);
+    mimic->AddComponent<UIAvoidAncestorScale>()->m_MimicTarget = Rect(target);
+    mimic->SetActive(true);
+    Frames(2);
+    auto want = Rect(target)->WorldCorners(), got = Rect(mimic)->WorldCorners();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got[static_cast<size_t>(i)].x, want[static_cast<size_t>(i)].x, 0.05f) << i;
+        EXPECT_NEAR(got[static_cast<size_t>(i)].y, want[static_cast<size_t>(i)].y, 0.05f) << i;
+    }
+    EXPECT_NEAR(mimic->transform()->LossyScale().x, 1.0f, 1e-5);
+}
