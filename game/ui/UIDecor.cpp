@@ -152,3 +152,21 @@ void UIGuruGuru::Update() {
     img->fillAmount = EaseValue(ease, back ? 1.0f - u : u);
     img->SetFlip(!back);
 }
+
+void UIFontPreDrawForLoad::Reflect(TypeBuilder<UIFontPreDrawForLoad>& b) {
+    b.Field("PreDrawText", &UIFontPreDrawForLoad::PreDrawText);
+}
+
+void UIFontPreDrawForLoad::OnCreate() {
+    if (GameObject* g = PreDrawText.Get()) g->SetActive(false);
+}
+
+void UIFontPreDrawForLoad::Update() {
+    if (_frames < 0 || _frames > 4) return;
+    ++_frames;
+    GameObject* g = PreDrawText.Get();
+    if (!g) return;
+    // Three frames after start it is shown for one frame, then hidden again.
+    if (_frames == 4) g->SetActive(true);
+    if (_frames == 5) g->SetActive(false);
+}

@@ -101,3 +101,18 @@ private:
     void Follow();
     engine::Ref<engine::CanvasGroup> cg;
 };
+
+// Draws a hidden text for one frame shortly after start, so its glyphs are in the atlas before they are
+// first needed (a loading screen's title, for one).
+class UIFontPreDrawForLoad : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> PreDrawText;
+
+    void OnCreate() override;
+    void Start() override { _frames = 0; }
+    void Update() override;
+    static void Reflect(engine::TypeBuilder<UIFontPreDrawForLoad>& b);
+
+private:
+    int _frames = -1; // frames since start; -1 before it
+};

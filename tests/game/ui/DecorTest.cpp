@@ -116,3 +116,19 @@ TEST_F(Decor, ARingImageDrawsItsFillInSegmentsEitherWayAndTheSpinnerBreathes) {
     EXPECT_FALSE(ring->Flip());
     (void)spin;
 }
+
+TEST_F(Decor, ATextIsPreDrawnForOneFrameThreeFramesAfterStart) {
+    GameObject* title = MakeRect("Title", canvas, {0, 0}, {100, 40}, false);
+    GameObject* g = MakeRect("Loader", canvas, {0, 0}, {1, 1}, false);
+    g->SetActive(false);
+    g->AddComponent<UIFontPreDrawForLoad>()->PreDrawText = title;
+    g->SetActive(true);
+    std::vector<bool> shown;
+    for (int i = 0; i < 7; ++i) {
+        Frames(1);
+        shown.push_back(title->ActiveSelf());
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 1);
+    EXPECT_FALSE(shown[0] || shown[1]) << "not before the third frame after start";
+    EXPECT_FALSE(title->ActiveSelf());
+}
