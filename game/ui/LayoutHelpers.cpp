@@ -22,6 +22,8 @@ const bool s_registered =
     RegisterComponent<UIScrnSafeAreaForLoadingScene>("UIScrnSafeAreaForLoadingScene") &&
     RegisterComponent<UICanvScaleCanceller>("UICanvScaleCanceller") &&
     RegisterComponent<UIAvoidAncestorScale>("UIAvoidAncestorScale") &&
+    RegisterComponent<LayoutElementRemote, LayoutElement>("LayoutElementRemote") &&
+    RegisterComponent<LayoutElementRemoteReceiver>("LayoutElementRemoteReceiver") &&
     RegisterComponent<LayoutElementWidthDivHorizonVertical, LayoutElement>(
         "LayoutElementWidthDivHorizonVertical") &&
     RegisterComponent<UICanvasScaleCtrler>("UICanvasScaleCtrler") &&
@@ -209,6 +211,52 @@ void UIAvoidAncestorScale::LateUpdate() {
     // Centres in the parent's units: own space scaled by the local scale.
     const glm::vec2 shift = ((lo + hi) * 0.5f - own.Center()) * glm::vec2(ls);
     rt->SetAnchoredPosition(rt->AnchoredPosition() + shift);
+}
+
+void LayoutElementRemote::Reflect(TypeBuilder<LayoutElementRemote>& b) {
+    b.Field("m_Receiver", &LayoutElementRemote::m_Receiver);
+}
+
+void LayoutElementRemote::LateUpdate() {
+    RectTransform* rt = RectOf(this);
+    if (!rt) return;
+    const Rect r = rt->Rect();
+    if (r == _lastRect && rt->AnchorMin() == _lastAnchors[0] && rt->AnchorMax() == _lastAnchors[1]) return;
+    _lastRect = r;
+    _lastAnchors[0] = rt->AnchorMin();
+    _lastAnchors[1] = rt->AnchorMax();
+    if (LayoutElementRemoteReceiver* rcv = m_Receiver.Get()) rcv->Copy();
+}
+
+void LayoutElementRemoteReceiver::Reflect(TypeBuilder<LayoutElementRemoteReceiver>& b) {
+    b.Field("m_Axis", &LayoutElementRemoteReceiver::m_Axis);
+    b.Field("m_Remote", &LayoutElementRemoteReceiver::m_Remote);
+}
+
+void LayoutElementRemoteReceiver::OnEnable() {
+    _driven = true;
+    Copy();
+}
+
+void LayoutElementRemoteReceiver::Copy() {
+    LayoutElementRemote* remote = m_Remote.Get();
+    RectTransform *rt = RectOf(this), *from = remote ? RectOf(remote) : nullptr;
+    if (!_driven || !rt || !from || !remote->IsActiveAndEnabled()) return;
+    glm::vec2 aMin = rt->AnchorMin(), aMax = rt->AnchorMax(), pivot = rt->Pivot(), size = rt->SizeDelta(),
+              pos = rt->AnchoredPosition();
+    for (int a = 0; a < 2; ++a) {
+        if (!(static_cast<int>(m_Axis) & (1 << a))) continue;
+        aMin[a] = from->AnchorMin()[a];
+        aMax[a] = from->AnchorMax()[a];
+        pivot[a] = from->Pivot()[a];
+        size[a] = from->SizeDelta()[a];
+        pos[a] = from->AnchoredPosition()[a];
+    }
+    rt->SetAnchorMin(aMin);
+    rt->SetAnchorMax(aMax);
+    rt->SetPivot(pivot);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
 }
 
 void UICanvScaleCanceller::Apply() {

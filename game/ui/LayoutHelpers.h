@@ -151,6 +151,40 @@ private:
     engine::Rect _lastTarRect;
 };
 
+class LayoutElementRemoteReceiver;
+
+// A layout element that has its receiver copy its rect whenever the rect changes (the layout moved or
+// sized it).
+class LayoutElementRemote : public engine::LayoutElement {
+public:
+    engine::Ref<LayoutElementRemoteReceiver> m_Receiver;
+
+    void LateUpdate() override;
+    static void Reflect(engine::TypeBuilder<LayoutElementRemote>& b);
+
+private:
+    engine::Rect _lastRect;
+    glm::vec2 _lastAnchors[2]{};
+};
+
+// Copies the anchors, pivot, size and position of the chosen axes from a remote element's rect, while
+// enabled and the remote is active and enabled.
+class LayoutElementRemoteReceiver : public engine::Component {
+public:
+    enum class Axis : int32_t { X = 1, Y = 2, XY = 3 };
+    Axis m_Axis = Axis::X;
+    engine::Ref<LayoutElementRemote> m_Remote;
+
+    void Copy();
+    bool Driven() const { return _driven; }
+    void OnEnable() override;
+    void OnDisable() override { _driven = false; }
+    static void Reflect(engine::TypeBuilder<LayoutElementRemoteReceiver>& b);
+
+private:
+    bool _driven = false;
+};
+
 // Markers of the layout reset.
 class UIIgnoreResetOnAncestorDisable : public engine::Component {};
 

@@ -163,3 +163,23 @@ TEST_F(Layout, AMimicMatchesItsTargetOnScreenUnderAScaledAncestor) {
     }
     EXPECT_NEAR(mimic->transform()->LossyScale().x, 1.0f, 1e-5);
 }
+
+TEST_F(Layout, AReceiverFollowsItsRemoteOnTheChosenAxesOnly) {
+    GameObject* remoteObj = MakeRect("Remote", canvas, {100, 200}, {300, 120}, false);
+    auto* remote = remoteObj->AddComponent<LayoutElementRemote>();
+    GameObject* other = MakeRect("Other", canvas, {0, 0}, {50, 50}, false);
+    other->SetActive(false);
+    auto* rcv = other->AddComponent<LayoutElementRemoteReceiver>();
+    rcv->m_Remote = remote;
+    remote->m_Receiver = rcv;
+    other->SetActive(true); // m_Axis X: only the horizontal values are copied
+    EXPECT_EQ(Rect(other)->SizeDelta(), glm::vec2(300, 50));
+    EXPECT_EQ(Rect(other)->AnchoredPosition(), glm::vec2(100, 0));
+    Rect(remoteObj)->SetSizeDelta({500, 120}); // the layout resized it
+    Frames(1);
+    EXPECT_EQ(Rect(other)->SizeDelta().x, 500.0f);
+    other->SetActive(false); // released
+    Rect(remoteObj)->SetSizeDelta({20, 120});
+    Frames(1);
+    EXPECT_EQ(Rect(other)->SizeDelta().x, 500.0f);
+}
