@@ -18,7 +18,9 @@ const bool s_registered =
     RegisterComponent<UIDummyTouchArea, Graphic>("UIDummyTouchArea") &&
     RegisterComponent<UIDummyTouchAreaCircle, UIDummyTouchArea>("UIDummyTouchAreaCircle") &&
     RegisterComponent<UIParaParaAnim>("UIParaParaAnim") &&
-    RegisterComponent<UIFadeOutWithTarget>("UIFadeOutWithTarget");
+    RegisterComponent<UIFadeOutWithTarget>("UIFadeOutWithTarget") &&
+    RegisterComponent<UIImageCircle, Image>("UIImageCircle") && RegisterComponent<UIGuruGuru>("UIGuruGuru") &&
+    RegisterComponent<UIFontPreDrawForLoad>("UIFontPreDrawForLoad");
 }
 
 void UIImageSimple::OnCreate() {

@@ -132,3 +132,9 @@ TEST_F(Decor, ATextIsPreDrawnForOneFrameThreeFramesAfterStart) {
     EXPECT_FALSE(shown[0] || shown[1]) << "not before the third frame after start";
     EXPECT_FALSE(title->ActiveSelf());
 }
+
+TEST(DecorTypes, EveryOneIsKnownByNameToTemplates) {
+    for (const char* name : {"UIImageSimple", "UIDummyTouchArea", "UIDummyTouchAreaCircle", "UIParaParaAnim",
+                             "UIFadeOutWithTarget", "UIImageCircle", "UIGuruGuru", "UIFontPreDrawForLoad"})
+        EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
+}
