@@ -79,7 +79,8 @@ void EventSystem::ProcessAll() {
     EventSystem* es = Current();
     if (!es) return;
     for (auto& c : es->gameObject()->Components())
-        if (auto* m = dynamic_cast<BaseInputModule*>(c.get()); m && m->IsActiveAndEnabled()) m->UpdateModule();
+        if (auto* m = dynamic_cast<BaseInputModule*>(c.get()); m && m->IsActiveAndEnabled())
+            m->UpdateModule();
     es->UpdateModules();
     if (BaseInputModule* m = es->CurrentInputModule()) m->Process();
 }
