@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/TwHelper.h"
 #include "game/ui/LayoutHelpers.h"
+#include "game/ui/UIButtons.h"
 
 using namespace engine;
 
@@ -12,6 +13,20 @@ namespace {
 const bool s_registered = RegisterComponent<UIHideAndAppear>("UIHideAndAppear") &&
                           RegisterComponent<UIHideWhileMainScTch, UIHideAndAppear>("UIHideWhileMainScTch");
 }
+
+namespace {
+// Buttons can fade a part in or out: "Show" and "Hide" (animated) on a UIHideAndAppear or its object.
+const bool s_actions = [] {
+    for (bool show : {true, false})
+        UIActions::Register(show ? "Show" : "Hide", [show](Component& c, const std::string&) {
+            auto* h = dynamic_cast<UIHideAndAppear*>(&c);
+            if (!h) h = c.gameObject()->GetComponent<UIHideAndAppear>();
+            if (h) h->SetShow(show, true);
+            return h != nullptr;
+        });
+    return true;
+}();
+} // namespace
 
 void UIHideAndAppear::Reflect(TypeBuilder<UIHideAndAppear>& b) {
     b.Field("Target", &UIHideAndAppear::Target);

@@ -335,6 +335,19 @@ PrefsM::DeviceData* Device() {
 const char* const QUALITY_NAMES[] = {"Auto", "High", "Low"};
 
 const bool s_prefsActions = [] {
+    // Settings screens' "reset" buttons: "ResetToDefault" on a slider or toggle (or its object).
+    UIActions::Register("ResetToDefault", [](Component& c, const std::string&) {
+        auto* slider = dynamic_cast<UISlider*>(&c);
+        if (!slider) slider = c.gameObject()->GetComponent<UISlider>();
+        if (slider) {
+            slider->ResetToDefault();
+            return true;
+        }
+        auto* toggle = dynamic_cast<UIToggle*>(&c);
+        if (!toggle) toggle = c.gameObject()->GetComponent<UIToggle>();
+        if (toggle) toggle->ResetToDefalult();
+        return toggle != nullptr;
+    });
     UIActions::Register("PrefsQualityNext", [](Component& c, const std::string&) {
         auto* v = dynamic_cast<UIPrefsCtrlValues*>(&c);
         if (v) v->StepQuality(1);

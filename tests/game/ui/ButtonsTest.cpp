@@ -6,6 +6,8 @@
 #include "game/persistence/PrefsSaveOnDeactivate.h"
 #include "game/ui/TouchAreaControls.h"
 #include "game/ui/UIButtons.h"
+#include "game/ui/UIHideAndAppear.h"
+#include "game/ui/ValueControls.h"
 
 #include <string>
 #include <vector>
@@ -230,4 +232,39 @@ TEST_F(Buttons, TheWeakTintKeepsColoursAtLaunchAndRestoresOnlyWhatIsNotSeen) {
     Frames(30);
     EXPECT_NEAR(img->color.b, 0.6f, 1e-3);
     EXPECT_NEAR(btn->transform()->LocalScale().x, 1.0f, 1e-3);
+}
+
+TEST_F(Buttons, ActionsReachFadesAndResetsAndSkipWhatTheyCannotDo) {
+    struct Owner : Component, ISliderCtrlValue {
+        float v = 3.0f;
+        float GetSliderVal(int) override { return v; }
+        void SetSliderVal(int, float x) override { v = x; }
+    };
+    GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {100, 100});
+    panel->AddComponent<UIHideAndAppear>();
+    auto* owner = panel->AddComponent<Owner>();
+    GameObject* bar = MakeRect("Bar", panel, {0, 0}, {100, 10});
+    bar->SetActive(false);
+    auto* slider = bar->AddComponent<UISlider>();
+    slider->SliderImg = bar->GetComponent<Image>();
+    slider->Target = owner;
+    bar->SetActive(true);
+
+    ::testing::internal::CaptureStderr();
+    UIActions::Run({{panel->transform(), "Hide", ""},
+                    {bar->transform(), "ResetToDefault", ""},
+                    {bar->transform(), "NoSuchMethod", ""},
+                    {panel->transform(), "SwapToA", ""}});
+    UIActions::Run({{bar->transform(), "NoSuchMethod", ""}});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    Frames(30);
+    EXPECT_NEAR(panel->GetComponent<CanvasGroup>()->alpha, 0.1f, 1e-4);
+    EXPECT_FLOAT_EQ(owner->v, 1.0f) << "the slider's middle value";
+    EXPECT_NEAR(slider->SliderImg->fillAmount, 0.5f, 1e-4);
+    EXPECT_NE(err.find("ui action 'NoSuchMethod': unknown method"), std::string::npos) << err;
+    EXPECT_NE(err.find("ui action 'SwapToA': target cannot do it"), std::string::npos) << err;
+    EXPECT_EQ(err.find("NoSuchMethod"), err.rfind("NoSuchMethod")) << "reported once";
+    UIActions::Run({{panel->transform(), "Show", ""}});
+    Frames(30);
+    EXPECT_NEAR(panel->GetComponent<CanvasGroup>()->alpha, 1.0f, 1e-4);
 }
