@@ -232,6 +232,10 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     glm::ivec2 drawable =
         options.headless ? glm::ivec2(options.width, options.height) : platform.DrawableSize();
     Screen::SetSize(drawable.x, drawable.y);
+    if (options.safeArea) {
+        const auto& s = *options.safeArea;
+        Screen::SetSafeInsets(s[0], s[1], s[2], s[3]);
+    }
     Screen::SetDpi(platform.Dpi());
     Application::SetSystemLanguage(platform.SystemLanguage());
     // Desktops report no model; the platform's name stands in, so a save moved between systems is noticed.

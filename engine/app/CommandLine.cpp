@@ -36,6 +36,18 @@ FlagOutcome ParseSize(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseSafeArea(std::string_view v, AppOptions& o) {
+    std::array<int, 4> insets{};
+    for (size_t i = 0; i < 4; ++i) {
+        size_t comma = i < 3 ? v.find(',') : v.size();
+        if (comma == std::string_view::npos) return FlagOutcome::BadValue;
+        if (!ParseNumber(v.substr(0, comma), insets[i]) || insets[i] < 0) return FlagOutcome::BadValue;
+        v = i < 3 ? v.substr(comma + 1) : std::string_view();
+    }
+    o.safeArea = insets;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseFrames(std::string_view v, AppOptions& o) {
     int n = 0;
     if (!ParseNumber(v, n) || n < 1) return FlagOutcome::BadValue;
@@ -137,6 +149,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--headless", "", "render off-screen, with no window and no display", "", ParseHeadless},
     {"--size", "WxH", "window size in pixels (default 720x1280)", "W and H positive integers, e.g. 720x1280",
      ParseSize},
+    {"--safe-area", "L,T,R,B", "pretend the screen's safe area is inset by these pixels (a notch)",
+     "L, T, R and B integers >= 0, e.g. 0,88,0,68", ParseSafeArea},
     {"--frames", "N", "run N frames, then quit (default: until closed)", "N an integer >= 1", ParseFrames},
     {"--fixed-dt", "S", "advance every clock by exactly S seconds per frame", "S seconds, 0 < S <= 1",
      ParseFixedDt},

@@ -4,6 +4,7 @@
 // and exits with ParseResult::exitCode when it is not kContinue.
 // Layering: standard library only.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +37,8 @@ struct AppOptions {
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
     bool autoplay = false;         // a bot steers the thumb
+    // Insets of the screen's safe area, pixels: left, top, right, bottom (a phone's notch on the desktop).
+    std::optional<std::array<int, 4>> safeArea;
 
     bool operator==(const AppOptions&) const = default;
 };

@@ -3,7 +3,10 @@
 // The application shell fills these in; game code reads them. No SDL here, so that logic tests need none.
 // Layering: engine/platform includes engine/core only; never game/.
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <glm/vec4.hpp>
 #include <string>
 
 namespace engine {
@@ -76,6 +79,18 @@ public:
         s_width = w;
         s_height = h;
     }
+    // The part of the screen clear of notches and rounded corners, pixels, origin lower left: x, y, width,
+    // height. The whole screen unless insets were set (the platform's, or --safe-area on the desktop).
+    static glm::vec4 SafeArea() {
+        const float l = static_cast<float>(s_safeInsets[0]), t = static_cast<float>(s_safeInsets[1]);
+        const float r = static_cast<float>(s_safeInsets[2]), b = static_cast<float>(s_safeInsets[3]);
+        return {l, b, std::max(0.0f, static_cast<float>(s_width) - l - r),
+                std::max(0.0f, static_cast<float>(s_height) - t - b)};
+    }
+    // Left, top, right, bottom, pixels, >= 0.
+    static void SetSafeInsets(int left, int top, int right, int bottom) {
+        s_safeInsets = {std::max(0, left), std::max(0, top), std::max(0, right), std::max(0, bottom)};
+    }
     // Dots per inch; 0 when unknown.
     static float Dpi() { return s_dpi; }
     static void SetDpi(float dpi) { s_dpi = dpi; }
@@ -89,6 +104,7 @@ private:
     static inline int s_width = 720;
     static inline int s_height = 1280;
     static inline float s_dpi = 0.0f;
+    static inline std::array<int, 4> s_safeInsets{};
 };
 
 // The engine's logger. The game switches it off at start; errors of bad outside data still reach the

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -41,7 +42,13 @@ void LayoutTree(GameObject* g) {
         if (g->Child(i)->ActiveSelf()) LayoutTree(g->Child(i));
 }
 
-void Collect(GameObject* g, float alpha, bool reach, bool root, std::vector<CanvasGraphic>& out) {
+Rect Intersect(const Rect& a, const Rect& b) {
+    glm::vec2 lo = glm::max(a.Min(), b.Min()), hi = glm::min(a.Max(), b.Max());
+    return Rect::MinMax(lo, glm::max(lo, hi));
+}
+
+void Collect(GameObject* g, float alpha, bool reach, bool clipped, Rect clip, bool root,
+             std::vector<CanvasGraphic>& out) {
     auto* rt = dynamic_cast<RectTransform*>(g->transform());
     if (!rt) return;
     for (auto& c : g->Components()) {
@@ -50,12 +57,16 @@ void Collect(GameObject* g, float alpha, bool reach, bool root, std::vector<Canv
             alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
             reach = group->ignoreParentGroups ? group->blocksRaycasts : reach && group->blocksRaycasts;
         }
+        if (auto* mask = dynamic_cast<RectMask2D*>(c.get()); mask && mask->Enabled()) {
+            clip = clipped ? Intersect(clip, mask->ScreenRect()) : mask->ScreenRect();
+            clipped = true;
+        }
     }
     for (auto& c : g->Components())
         if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->IsActiveAndEnabled())
-            out.push_back({gr, rt, alpha, reach && gr->raycastTarget});
+            out.push_back({gr, rt, alpha, reach && gr->raycastTarget, clipped, clip});
     for (int i = 0; i < g->ChildCount(); ++i)
-        if (g->Child(i)->ActiveSelf()) Collect(g->Child(i), alpha, reach, false, out);
+        if (g->Child(i)->ActiveSelf()) Collect(g->Child(i), alpha, reach, clipped, clip, false, out);
 }
 
 } // namespace
@@ -158,7 +169,7 @@ void Canvas::UpdateLayouts() {
 }
 
 void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {
-    Collect(gameObject(), 1.0f, true, true, out);
+    Collect(gameObject(), 1.0f, true, false, Rect(), true, out);
 }
 
 void Canvas::RenderAll() {
@@ -175,13 +186,14 @@ void Canvas::RenderAll() {
         items.clear();
         c->CollectGraphics(items);
         for (const CanvasGraphic& it : items) {
-            if (it.alpha <= 0.0f) continue;
+            if (it.alpha <= 0.0f || (it.clipped && (it.clip.width <= 0.0f || it.clip.height <= 0.0f)))
+                continue;
             mesh.Clear();
             const UiTexture* tex = it.graphic->PopulateMesh(mesh, c->_scaleFactor);
             if (mesh.indices.empty()) continue;
             if (it.alpha < 1.0f)
                 for (UiVertex& v : mesh.vertices) v.color.a *= it.alpha;
-            r.Draw(mesh, it.rect->LocalToWorldMatrix(), tex);
+            r.Draw(mesh, it.rect->LocalToWorldMatrix(), tex, it.clipped ? &it.clip : nullptr);
         }
     }
     r.End();

@@ -3,8 +3,8 @@
 // rect transforms and graphics (images, texts), with canvas groups, layout groups and ray casting.
 //
 // Layering: engine/ui includes engine/core, engine/math, engine/input and the platform's Screen facts
-// (engine/platform/Application.h, header only); it draws with its own GL batch renderer and never includes
-// engine/gfx or game/.
+// (engine/platform/Application.h, header only); its batch renderer builds on engine/gfx's shaders and
+// self-freeing GL handles (only in its sources); it never includes game/.
 //
 // Space: a root canvas (one with no enabled canvas above it) covers the screen. Its rect is the screen's
 // size divided by its scale factor, in canvas units, with its lower left corner at the world origin; world
@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
+#include "engine/math/Rect.h"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -31,8 +32,10 @@ class RectTransform;
 struct CanvasGraphic {
     Graphic* graphic;
     RectTransform* rect;
-    float alpha;      // the canvas groups' product
-    bool raycastable; // raycastTarget set and no group above blocks raycasts
+    float alpha;          // the canvas groups' product
+    bool raycastable;     // raycastTarget set and no group above blocks raycasts
+    bool clipped = false; // a RectMask2D on or above it
+    engine::Rect clip;    // screen pixels: where it may be drawn and hit
 };
 
 class Canvas : public Component {

@@ -63,7 +63,8 @@ void EventSystem::OnDisable() {
 void EventSystem::UpdateModules() {
     BaseInputModule* next = nullptr;
     for (auto& c : gameObject()->Components())
-        if (auto* m = dynamic_cast<BaseInputModule*>(c.get()); m && m->IsActiveAndEnabled()) {
+        if (auto* m = dynamic_cast<BaseInputModule*>(c.get());
+            m && m->IsModuleSupported() && m->ShouldActivateModule()) {
             next = m;
             break;
         }
@@ -77,6 +78,9 @@ void EventSystem::UpdateModules() {
 void EventSystem::ProcessAll() {
     EventSystem* es = Current();
     if (!es) return;
+    for (auto& c : es->gameObject()->Components())
+        if (auto* m = dynamic_cast<BaseInputModule*>(c.get()); m && m->IsActiveAndEnabled())
+            m->UpdateModule();
     es->UpdateModules();
     if (BaseInputModule* m = es->CurrentInputModule()) m->Process();
 }

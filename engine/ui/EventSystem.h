@@ -16,6 +16,12 @@ class BaseInputModule : public Component {
 public:
     // Once a frame, in the input phase, while this is the current event system's module.
     virtual void Process() = 0;
+    // Before Process every frame, for every module on the event system's object (the current one or not).
+    virtual void UpdateModule() {}
+    // Whether this module can run on this platform at all.
+    virtual bool IsModuleSupported() const { return true; }
+    // Whether the event system should take this module up now: enabled on an active object.
+    virtual bool ShouldActivateModule() const { return IsActiveAndEnabled(); }
     // When the event system takes this module up or lets it go (its pointer records may be dropped then).
     virtual void ActivateModule() {}
     virtual void DeactivateModule() {}

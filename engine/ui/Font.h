@@ -59,6 +59,9 @@ public:
     static Font* Get(FontStyle style);
     // DejaVu Sans and DejaVu Sans Bold by default.
     static void SetFile(FontStyle style, std::string path);
+    // Where code points the main face lacks are looked up (Japanese, Chinese, Korean): Noto Sans CJK
+    // Regular and Bold by default; "" for none. A file that cannot be used leaves those code points missing.
+    static void SetFallbackFile(FontStyle style, std::string path);
     static const std::string& LastError();
 
     // Vertical metrics at a size: ascent above the baseline, descent below it (negative), line gap.
@@ -66,8 +69,10 @@ public:
     float Descent(float size) const;
     float LineGap(float size) const;
 
-    // 0 (the missing-glyph box) for code points the font lacks.
+    // 0 (the missing-glyph box) for code points neither the font nor its fallback has. Glyphs of the
+    // fallback face are numbered apart (IsFallbackGlyph); every call below takes either kind.
     int GlyphIndex(uint32_t codePoint) const;
+    static bool IsFallbackGlyph(int glyph);
     float Advance(int glyph, float size) const;
     float Kerning(int glyph, int nextGlyph, float size) const;
 

@@ -55,6 +55,13 @@ public:
     // graphics that rasterise (texts).
     virtual const UiTexture* PopulateMesh(UiMesh& mesh, float pixelScale) = 0;
 
+    // Whether a pointer at this screen point (pixels) inside the rect really touches the graphic: shapes
+    // that are not rectangles, or graphics that are never hit, say so here.
+    virtual bool IsRaycastLocationValid(glm::vec2 screenPoint) const {
+        (void)screenPoint;
+        return true;
+    }
+
     // Sizes the graphic would like, canvas units (layout groups ask when no LayoutElement says).
     virtual float PreferredWidth() { return 0.0f; }
     virtual float PreferredHeight() { return 0.0f; }

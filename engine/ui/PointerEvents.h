@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiRaycast.h"
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <map>
 #include <vector>
@@ -23,6 +24,8 @@ struct PointerEventData {
     int pointerId = 0;                   // touch finger id; the mouse has its own
     glm::vec2 position{0.0f};            // screen pixels, origin lower left
     glm::vec2 delta{0.0f};               // since the previous frame
+    glm::vec2 velocity{0.0f};            // screen pixels per second, smoothed over about 50 ms; 0 at a press
+    glm::vec2 scrollDelta{0.0f};         // the mouse wheel this frame (mouse records only)
     glm::vec2 pressPosition{0.0f};       // where the current press began
     RaycastResult pointerPressRaycast;   // the front hit when the press began
     RaycastResult pointerCurrentRaycast; // the front hit this frame
@@ -34,6 +37,22 @@ struct PointerEventData {
     bool dragging = false;
     bool useDragThreshold = true; // a drag begins only past the event system's threshold
     InputButton button = InputButton::Left;
+
+    // Folds this frame's delta over dt seconds (real time) into the velocity.
+    void UpdateVelocity(float dt) {
+        if (!(dt > 0.0f)) return;
+        const float keep = std::exp(-dt / VELOCITY_TIME);
+        velocity = velocity * keep + (delta / dt) * (1.0f - keep);
+    }
+    // The capture rule: every event of a pointer goes to the press and drag targets chosen at its press,
+    // whatever it moves over, until its release. A control hands a held pointer to another object (a
+    // scroll view, the play area) by capturing it there.
+    void Capture(GameObject* target) {
+        pointerPress = target;
+        pointerDrag = target;
+    }
+
+    static constexpr float VELOCITY_TIME = 0.05f; // seconds
 };
 
 // Records keyed by pointer id. References stay valid until their record is removed or the table cleared.

@@ -19,6 +19,8 @@ void UiRaycast::RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& re
         for (size_t i = items.size(); i-- > 0;) {
             const CanvasGraphic& it = items[i];
             if (!it.raycastable || !it.rect->ContainsScreenPoint(screenPoint)) continue;
+            if (it.clipped && !it.clip.Contains(screenPoint)) continue;
+            if (!it.graphic->IsRaycastLocationValid(screenPoint)) continue;
             RaycastResult r;
             r.gameObject = it.graphic->gameObject();
             r.graphic = it.graphic;

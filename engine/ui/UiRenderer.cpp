@@ -1,9 +1,13 @@
 #include "engine/ui/UiRenderer.h"
 
+#include "engine/gfx/GlHandle.h"
+#include "engine/gfx/Shader.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTexture.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <epoxy/gl.h>
 #include <vector>
@@ -12,10 +16,13 @@ namespace engine {
 
 namespace {
 
-const char* const VERTEX_SHADER = R"(
+// Built in; the shader loader puts the version line of the running context in front of each stage.
+const char* const UI_SHADER = R"(// shader Hidden/UI
+// pass Main
+// vertex
 layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
 uniform vec2 u_screen;  // pixels
 uniform vec2 u_texSize; // texels
 out vec2 v_uv;
@@ -25,10 +32,7 @@ void main() {
     v_color = a_color;
     gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
-)";
-
-const char* const FRAGMENT_SHADER = R"(
-precision mediump float;
+// fragment
 uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
@@ -38,24 +42,6 @@ void main() {
     o_color = vec4(c.rgb * c.a, c.a);
 }
 )";
-
-GLuint Compile(GLenum stage, const char* body, std::string& error) {
-    const char* prelude = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    const char* sources[2] = {prelude, body};
-    GLuint s = glCreateShader(stage);
-    glShaderSource(s, 2, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("UI shader: ") + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + ": " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 // GL state the renderer changes, as it was at Begin.
 struct SavedState {
@@ -110,7 +96,10 @@ struct SavedState {
 } // namespace
 
 struct UiRenderer::Impl {
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    std::shared_ptr<Shader> shader;
+    GLuint program = 0; // owned by the shader
+    gl::VertexArray vao;
+    gl::Buffer vbo, ibo;
     GLint uScreen = -1, uTexSize = -1, uTexture = -1;
     std::unique_ptr<UiTexture> white;
     std::string error;
@@ -120,18 +109,18 @@ struct UiRenderer::Impl {
     glm::vec2 screen{1.0f};
     SavedState saved;
     const UiTexture* batchTexture = nullptr;
+    bool batchClipped = false;
+    Rect batchClip;
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
     int drawCalls = 0;
 
-    ~Impl() { Release(); }
-
     void Release() {
-        if (program) glDeleteProgram(program);
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (ibo) glDeleteBuffers(1, &ibo);
-        program = vao = vbo = ibo = 0;
+        shader.reset();
+        program = 0;
+        vao.Reset();
+        vbo.Reset();
+        ibo.Reset();
         failed = false;
         error.clear();
     }
@@ -139,49 +128,37 @@ struct UiRenderer::Impl {
     bool Make() {
         if (program) return true;
         if (failed) return false;
-        GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER, error);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, error) : 0;
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
+        shader = Shader::FromSource(UI_SHADER, "Hidden/UI");
+        program = shader->Ok() ? shader->Program(0, 0) : 0;
+        if (!program) {
+            error =
+                "UI shader: " + (shader->Error().empty() ? std::string("does not build") : shader->Error());
+            shader.reset();
             failed = true;
             return false;
         }
-        GLuint p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glLinkProgram(p);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(p, sizeof log, nullptr, log);
-            error = std::string("UI shader: link: ") + log;
-            glDeleteProgram(p);
-            failed = true;
-            return false;
-        }
-        program = p;
-        uScreen = glGetUniformLocation(p, "u_screen");
-        uTexSize = glGetUniformLocation(p, "u_texSize");
-        uTexture = glGetUniformLocation(p, "u_texture");
+        uScreen = shader->UniformLocation(0, 0, "u_screen");
+        uTexSize = shader->UniformLocation(0, 0, "u_texSize");
+        uTexture = shader->UniformLocation(0, 0, "u_texture");
 
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo); // kept by the VAO
+        GLuint ids[2] = {};
+        glGenVertexArrays(1, ids);
+        vao.Reset(ids[0]);
+        glGenBuffers(2, ids);
+        vbo.Reset(ids[0]);
+        ibo.Reset(ids[1]);
+        glBindVertexArray(vao.Get());
+        glBindBuffer(GL_ARRAY_BUFFER, vbo.Get());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.Get()); // kept by the VAO
         auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+        glEnableVertexAttribArray(Shader::ATTRIB_POSITION);
+        glVertexAttribPointer(Shader::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+        glEnableVertexAttribArray(Shader::ATTRIB_UV);
+        glVertexAttribPointer(Shader::ATTRIB_UV, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+        glEnableVertexAttribArray(Shader::ATTRIB_COLOR);
+        glVertexAttribPointer(Shader::ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(UiVertex, color)));
         if (!white) {
             white = std::make_unique<UiTexture>(1, 1, UiTextureFormat::Rgba8);
@@ -193,6 +170,16 @@ struct UiRenderer::Impl {
     void Flush() {
         if (indices.empty()) return;
         const UiTexture* tex = batchTexture ? batchTexture : white.get();
+        if (batchClipped) {
+            glEnable(GL_SCISSOR_TEST);
+            auto x0 = static_cast<GLint>(std::floor(batchClip.x)),
+                 y0 = static_cast<GLint>(std::floor(batchClip.y));
+            auto x1 = static_cast<GLint>(std::ceil(batchClip.x + batchClip.width));
+            auto y1 = static_cast<GLint>(std::ceil(batchClip.y + batchClip.height));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex->GlName());
         glUniform2f(uTexSize, static_cast<float>(tex->Width()), static_cast<float>(tex->Height()));
@@ -221,9 +208,13 @@ bool UiRenderer::Begin(int width, int height) {
     Impl& m = *_impl;
     assert(!m.drawing && "UiRenderer::Begin called twice without End");
     m.drawCalls = 0;
-    if (!m.Make()) return false;
-    m.drawing = true;
+    // Saved first: building the shader may bind its program.
     m.saved.Save();
+    if (!m.Make()) {
+        m.saved.Restore();
+        return false;
+    }
+    m.drawing = true;
     m.screen = {static_cast<float>(width), static_cast<float>(height)};
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -235,19 +226,24 @@ bool UiRenderer::Begin(int width, int height) {
     glUseProgram(m.program);
     glUniform2f(m.uScreen, m.screen.x, m.screen.y);
     glUniform1i(m.uTexture, 0);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBindVertexArray(m.vao.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo.Get());
     m.batchTexture = nullptr;
+    m.batchClipped = false;
     return true;
 }
 
-void UiRenderer::Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture) {
+void UiRenderer::Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture,
+                      const Rect* clip) {
     Impl& m = *_impl;
     assert(m.drawing && "UiRenderer::Draw called outside Begin and End");
     if (!m.drawing || mesh.indices.empty()) return;
-    if (texture != m.batchTexture) {
+    const bool clipped = clip != nullptr;
+    if (texture != m.batchTexture || clipped != m.batchClipped || (clipped && !(*clip == m.batchClip))) {
         m.Flush();
         m.batchTexture = texture;
+        m.batchClipped = clipped;
+        if (clipped) m.batchClip = *clip;
     }
     auto base = static_cast<uint32_t>(m.vertices.size());
     for (const UiVertex& v : mesh.vertices) {

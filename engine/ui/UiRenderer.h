@@ -5,6 +5,8 @@
 // and blending is (one, one minus source alpha), so the target's alpha composes correctly too.
 // No depth test, no culling; state it changes is put back at End.
 
+#include "engine/math/Rect.h"
+
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -23,8 +25,9 @@ public:
     // when the shader cannot be built (Error says why): then nothing was started and End is not called.
     bool Begin(int width, int height);
     // Adds a mesh made in a graphic's own space; localToWorld takes it to screen pixels. texture null:
-    // plain white.
-    void Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture);
+    // plain white. clip (screen pixels) limits where it is drawn; null: nowhere.
+    void Draw(const UiMesh& mesh, const glm::mat4& localToWorld, const UiTexture* texture,
+              const Rect* clip = nullptr);
     // Draws what is batched and restores the GL state.
     void End();
 

@@ -1,5 +1,7 @@
 #include "engine/ui/UiTexture.h"
 
+#include "engine/gfx/GlHandle.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -71,13 +73,20 @@ void UiTexture::GrowHeight(int height) {
     _pixels.resize(RowBytes() * static_cast<size_t>(height), 0);
 }
 
+struct UiTexture::Gl {
+    gl::Texture tex;
+};
+
 unsigned UiTexture::GlName() const {
     bool rgba = _format == UiTextureFormat::Rgba8;
     GLenum internal = rgba ? GL_RGBA8 : GL_R8;
     GLenum format = rgba ? GL_RGBA : GL_RED;
     if (!_gl) {
-        glGenTextures(1, &_gl);
-        glBindTexture(GL_TEXTURE_2D, _gl);
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        _gl = std::make_unique<Gl>();
+        _gl->tex.Reset(id);
+        glBindTexture(GL_TEXTURE_2D, id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -91,9 +100,9 @@ unsigned UiTexture::GlName() const {
         }
         _glHeight = 0;
     } else {
-        glBindTexture(GL_TEXTURE_2D, _gl);
+        glBindTexture(GL_TEXTURE_2D, _gl->tex.Get());
     }
-    if (_glHeight == _height && _dirtyHi <= _dirtyLo) return _gl;
+    if (_glHeight == _height && _dirtyHi <= _dirtyLo) return _gl->tex.Get();
     GLint align = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -107,13 +116,11 @@ unsigned UiTexture::GlName() const {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, align);
     _dirtyLo = _dirtyHi = 0;
-    return _gl;
+    return _gl->tex.Get();
 }
 
 void UiTexture::ReleaseGpu() {
-    if (!_gl) return;
-    glDeleteTextures(1, &_gl);
-    _gl = 0;
+    _gl.reset();
     _glHeight = 0;
 }
 

@@ -53,7 +53,8 @@ private:
     int _width, _height;
     UiTextureFormat _format;
     std::vector<uint8_t> _pixels;
-    mutable unsigned _gl = 0;
+    struct Gl; // the GL texture, a self-freeing handle of the graphics layer
+    mutable std::unique_ptr<Gl> _gl;
     mutable int _glHeight = 0;              // height of the GL texture's storage
     mutable int _dirtyLo = 0, _dirtyHi = 0; // rows to upload, [lo, hi)
 };

@@ -125,6 +125,7 @@ PointerEventData& HInputModule::GetTouchPointerEventData(const engine::Touch& t,
     if (created) p.position = t.position;
     p.delta = pressed ? glm::vec2(0.0f) : t.position - p.position;
     p.position = t.position;
+    p.UpdateVelocity(engine::Time::UnscaledDeltaTime());
     p.button = engine::InputButton::Left;
     // A cancelled touch is over nothing, so its release is never "inside".
     if (t.phase == engine::TouchPhase::Canceled)
@@ -141,6 +142,8 @@ PointerEventData& HInputModule::GetMousePointerEventData(int idx, bool& pressed,
     if (created) p.position = pos; // so that its first delta is zero
     p.delta = pos - p.position;
     p.position = pos;
+    p.UpdateVelocity(engine::Time::UnscaledDeltaTime());
+    p.scrollDelta = engine::Input::MouseScrollDelta();
     p.button = engine::InputButton::Left;
     p.pointerCurrentRaycast = FirstHit(pos);
     pressed = created || engine::Input::GetMouseButtonDown(0);
@@ -188,6 +191,7 @@ void HInputModule::ProcessTouchPress(PointerEventData& p, bool pressed, bool rel
     if (pressed) {
         ++s_beganCnt;
         p.delta = glm::vec2(0.0f);
+        p.velocity = glm::vec2(0.0f);
         p.dragging = false;
         p.useDragThreshold = true;
         p.pressPosition = p.position;

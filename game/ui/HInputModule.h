@@ -51,6 +51,8 @@ public:
     std::string ToString() const;
 
     void Process() override;
+    void UpdateModule() override {}
+    bool IsModuleSupported() const override { return true; }
     // Clears the event system's selection.
     void DeactivateModule() override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/ui/HInputModule.h"
 #include "game/ui/UIWholeTouchArea.h"
 
 #include <cmath>
@@ -82,10 +83,16 @@ void UIPassTchDragEvent::OnFirstTchDrag(PointerEventData& p, bool isBegin) {
     if (along > ThretholdDragPass) CompletePass(p);
 }
 
+void UIPassTchDragEvent::OnDisable() {
+    if (!_isTching) return;
+    _isTching = false;
+    PointerEventData* p = HInputModule::GetValidP();
+    if (p && p->pointerPress.Get() == gameObject()) CompletePass(*p);
+}
+
 void UIPassTchDragEvent::CompletePass(PointerEventData& p) {
     if (!_target || !_targetComp.Get() || !_target->CanReceivePassTch()) return;
-    p.pointerDrag = _target->GameObj();
-    p.pointerPress = _target->GameObj();
+    p.Capture(_target->GameObj());
     // The button's own press look is cancelled; its up-inside cannot fire, since the press target changed.
     for (auto& c : _cancelAry)
         if (auto* h = dynamic_cast<IFirstTchCancelHandler*>(c.Get())) h->OnFirstTchCancel(p);

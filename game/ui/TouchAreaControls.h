@@ -33,6 +33,8 @@ public:
     engine::Ref<engine::Component> _targetRef; // the catcher, when set in the scene
 
     void OnCreate() override;
+    // A button hidden under a finger hands that finger on to its catcher.
+    void OnDisable() override;
     void OnFirstTchDown(engine::PointerEventData& p) override;
     void OnFirstTchUp(engine::PointerEventData& p) override;
     void OnFirstTchCancel(engine::PointerEventData& p) override;

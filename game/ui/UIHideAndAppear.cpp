@@ -4,6 +4,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/TwHelper.h"
+#include "game/ui/LayoutHelpers.h"
+#include "game/ui/UIButtons.h"
 
 using namespace engine;
 
@@ -11,6 +13,20 @@ namespace {
 const bool s_registered = RegisterComponent<UIHideAndAppear>("UIHideAndAppear") &&
                           RegisterComponent<UIHideWhileMainScTch, UIHideAndAppear>("UIHideWhileMainScTch");
 }
+
+namespace {
+// Buttons can fade a part in or out: "Show" and "Hide" (animated) on a UIHideAndAppear or its object.
+const bool s_actions = [] {
+    for (bool show : {true, false})
+        UIActions::Register(show ? "Show" : "Hide", [show](Component& c, const std::string&) {
+            auto* h = dynamic_cast<UIHideAndAppear*>(&c);
+            if (!h) h = c.gameObject()->GetComponent<UIHideAndAppear>();
+            if (h) h->SetShow(show, true);
+            return h != nullptr;
+        });
+    return true;
+}();
+} // namespace
 
 void UIHideAndAppear::Reflect(TypeBuilder<UIHideAndAppear>& b) {
     b.Field("Target", &UIHideAndAppear::Target);
@@ -35,7 +51,10 @@ bool UIHideAndAppear::Init() {
 }
 
 void UIHideAndAppear::OnCreate() {
-    if (DefaultVal != DefaultState::NotSet) SetShow(DefaultVal == DefaultState::Show, false);
+    if (DefaultVal == DefaultState::NotSet) return;
+    // A group whose visibility another component owns keeps what that one sets.
+    if (HasCanvGrpVisibleSetter(Target ? Target->gameObject() : gameObject())) return;
+    SetShow(DefaultVal == DefaultState::Show, false);
 }
 
 void UIHideAndAppear::OnDestroy() {

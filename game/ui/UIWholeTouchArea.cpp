@@ -28,8 +28,7 @@ float UIWholeTouchArea::TimeSinceFocusChanged() const {
 }
 
 void UIWholeTouchArea::ReceivePassTch(PointerEventData& p) {
-    p.pointerPress = gameObject();
-    p.pointerDrag = gameObject();
+    p.Capture(gameObject());
     SetIsFocused(true);
 }
 

@@ -53,6 +53,8 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
     lastWins.frames = 5;
     AppOptions withEquals;
     withEquals.dataDir = "a=b";
+    AppOptions notch;
+    notch.safeArea = std::array<int, 4>{0, 88, 0, 68};
     AppOptions shots;
     shots.screenshots = {{"out@2x.png", 30}, {"first.png", 0}};
     const Case cases[] = {
@@ -68,6 +70,7 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
         {{"--frames", "2", "--frames", "5"}, lastWins},
         {{"--data-dir=a=b"}, withEquals},
         {{"--screenshot", "out@2x.png@30", "--screenshot=first.png@0"}, shots},
+        {{"--safe-area", "0,88,0,68"}, notch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Join(c.args));
@@ -112,6 +115,9 @@ TEST(CommandLine, BadArgumentListsExitWithStatusTwoAndOneLineNamingTheFlag) {
         {{"--size=-1x5"}, "bad value \"-1x5\" for --size"},
         {{"--size=7.5x3"}, "bad value \"7.5x3\" for --size"},
         {{"--size=99999999999x5"}, "bad value \"99999999999x5\" for --size"},
+        {{"--safe-area", "0,88,0"}, "bad value \"0,88,0\" for --safe-area, expected --safe-area L,T,R,B"},
+        {{"--safe-area=0,88,0,68,1"}, "bad value \"0,88,0,68,1\" for --safe-area"},
+        {{"--safe-area=0,-1,0,0"}, "bad value \"0,-1,0,0\" for --safe-area"},
         {{"--frames", "0"}, "bad value \"0\" for --frames, expected --frames N (N an integer >= 1)"},
         {{"--screenshot", "out.png"}, "bad value \"out.png\" for --screenshot"},
         {{"--screenshot", "@3"}, "bad value \"@3\" for --screenshot"},

@@ -156,4 +156,40 @@ TEST_F(EventsTest, ProcessAllRunsTheCurrentSystemsFirstEnabledModuleOncePerCall)
     EXPECT_EQ(EventSystem::Current(), nullptr);
 }
 
+// A module for another platform: updated every frame, never taken up.
+struct Unsupported : Module {
+    using Module::Module;
+    void UpdateModule() override { Calls().push_back(label + ".update"); }
+    bool IsModuleSupported() const override { return false; }
+};
+
+TEST_F(EventsTest, EveryModuleIsUpdatedEachFrameAndOnlySupportedOnesAreTakenUp) {
+    GameObject* g = GameObject::Create("EventSystem");
+    g->AddComponent<EventSystem>();
+    g->AddComponent<Unsupported>("u");
+    g->AddComponent<Module>("m");
+    EventSystem::ProcessAll();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"u.update", "m.activate", "m.process"}));
+}
+
 } // namespace
+
+TEST(PointerVelocity, FollowsASteadyDragWithinAFewFramesAndSettlesWhenStill) {
+    PointerEventData p;
+    for (int i = 0; i < 20; ++i) {
+        p.delta = {10.0f, -5.0f}; // a steady drag at 60 frames a second
+        p.UpdateVelocity(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(p.velocity.x, 600.0f, 1.0f);
+    EXPECT_NEAR(p.velocity.y, -300.0f, 0.5f);
+    p.delta = {0.0f, 0.0f};
+    for (int i = 0; i < 6; ++i) p.UpdateVelocity(1.0f / 60.0f);
+    EXPECT_LT(p.velocity.x, 600.0f * 0.2f);
+    p.UpdateVelocity(0.0f); // a frame that took no time changes nothing
+    EXPECT_TRUE(std::isfinite(p.velocity.x));
+
+    GameObject* g = GameObject::Create("View");
+    p.Capture(g);
+    EXPECT_EQ(p.pointerPress.Get(), g);
+    EXPECT_EQ(p.pointerDrag.Get(), g);
+}

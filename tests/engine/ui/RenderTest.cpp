@@ -1,7 +1,9 @@
 #include "../gfx/GlContext.h"
 #include "UiFixture.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRaycast.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <array>
@@ -108,3 +110,34 @@ TEST_F(RenderTest, GroupAlphaBlendsOverWhatIsThereAndSpritesKeepTheirRowsUpright
 }
 
 } // namespace
+
+TEST_F(RenderTest, MasksClipDrawingAndHitsToTheirRectAndNest) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* view = MakeRect("View", canvas, {20, 20}, {100, 60});
+    view->AddComponent<RectMask2D>();
+    Image* content = MakeImage("Content", view, {-20, -20}, {200, 100}, Color::Red());
+    GameObject* inner = MakeRect("Inner", view, {50, 0}, {100, 30});
+    inner->AddComponent<RectMask2D>();
+    MakeImage("Deep", inner, {0, 0}, {100, 100}, Color::Green());
+    MakeImage("Outside", canvas, {200, 20}, {30, 30}, Color::White());
+
+    Canvas::RenderAll();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ExpectPixel(30, 30, {255, 0, 0, 255});  // inside the view
+    ExpectPixel(10, 30, {0, 0, 255, 255});  // the content beyond its left edge
+    ExpectPixel(130, 30, {0, 0, 255, 255}); // and beyond its right edge
+    ExpectPixel(100, 35, {0, 255, 0, 255}); // inside both masks
+    ExpectPixel(100, 60, {255, 0, 0, 255}); // above the inner mask: only the content
+    ExpectPixel(210, 30, {255, 255, 255, 255});
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the state it changed is back";
+
+    std::vector<RaycastResult> hits;
+    UiRaycast::RaycastAll({30, 30}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].graphic.Get(), content);
+    UiRaycast::RaycastAll({10, 30}, hits);
+    EXPECT_TRUE(hits.empty()) << "a clipped part is not hit";
+    UiRaycast::RaycastAll({100, 60}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].graphic.Get(), content);
+}

@@ -129,3 +129,25 @@ TEST_F(TextTest, AMissingFontFileDrawsNothingAndSaysWhy) {
 }
 
 } // namespace
+
+TEST_F(TextTest, JapaneseChineseAndKoreanGlyphsComeFromTheFallbackFaceInTheSameAtlas) {
+    Font* font = Font::Get(FontStyle::Normal);
+    for (uint32_t cp : {0x3042u /* hiragana a */, 0x6C34u /* water */, 0xD55Cu /* hangul han */}) {
+        int g = font->GlyphIndex(cp);
+        EXPECT_TRUE(Font::IsFallbackGlyph(g)) << cp;
+        EXPECT_GT(font->Advance(g, 20.0f), 15.0f) << cp; // full width
+        EXPECT_TRUE(font->Atlas(20).Get(g).inAtlas) << cp;
+    }
+    EXPECT_FALSE(Font::IsFallbackGlyph(font->GlyphIndex('A')));
+    // Mixed text: one quad per visible glyph, one texture, wrapped without spaces.
+    text->text = "Drip \xE3\x81\x97\xE3\x81\x9A\xE3\x81\x8F\xE6\xB0\xB4\xED\x95\x9C"; // Drip しずく水한
+    mesh.Clear();
+    EXPECT_EQ(text->PopulateMesh(mesh, 1.0f), &font->Atlas(20).Texture());
+    EXPECT_EQ(mesh.indices.size(), 9u * 6u);
+    Rt(text->gameObject())->SetSizeDelta({60, 200});
+    EXPECT_GT(text->PreferredHeight(), 2.5f * 20.0f);
+    // Without a fallback those code points are missing-glyph boxes.
+    Font::SetFallbackFile(FontStyle::Bold, "");
+    EXPECT_EQ(Font::Get(FontStyle::Bold)->GlyphIndex(0x3042), 0);
+    Font::SetFallbackFile(FontStyle::Bold, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+}
