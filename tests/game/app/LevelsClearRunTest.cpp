@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,7 +20,8 @@ const std::string SOLUTIONS = std::string(DRIPDALE_TEST_DIR) + "/fixtures/soluti
 // start of the run, loading scene included. Each run has a data folder of its own, so runs in parallel share
 // no save data (and no spent lives).
 std::string PlayLevel(int index, int frames, const std::string& extra) {
-    auto dir = std::filesystem::temp_directory_path() / ("dripdale-levels-" + std::to_string(index));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dripdale-levels-" + std::to_string(getpid()) + "-" + std::to_string(index));
     std::filesystem::remove_all(dir);
     GameOutput r = RunGame("--headless --size 180x320 --fixed-dt 0.0166667 --trace --seed 3 "
                            "--level " +
@@ -88,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelsClearRun,
                                          LevelCase{10, 1630}, LevelCase{11, 1760}, LevelCase{12, 1370}),
                          CaseName);
 
-// Left alone, the ball of these levels rolls into a hole or off the ground long before the goal: they cannot
-// be cleared without steering.
-// (Left alone the ball may rest on its start pad or roll to its loss; either way the level is not cleared.)
+// Left alone, the ball of these levels rests on its start pad or rolls into a hole or off the ground: they
+// cannot be cleared without steering.
 TEST(LevelsClearRun, UntouchedLevelsThatNeedSteeringNeverClear) {
     for (int number : {2, 6, 9}) {
         std::vector<TraceLine> all = ParseTrace(PlayLevel(number - 1, 900, ""));
