@@ -16,6 +16,14 @@ public:
     // A path over the height map from one game-space point to another, avoiding holes and walls; empty when
     // none is found. Points are game space at ground level, the first at from, the last at to.
     static std::vector<glm::vec3> PlanPath(glm::vec3 from, glm::vec3 to);
+    // The same over given heights on the planning grid (SampleGround's layout), with an extra cost per cell
+    // (empty: none); ground at or below holeLevel counts as a hole; holeDist receives each cell's distance in
+    // cells to the nearest hole.
+    static std::vector<glm::vec3> PlanPathOn(const std::vector<float>& heights,
+                                             const std::vector<float>& penalty, glm::vec3 from, glm::vec3 to,
+                                             float holeLevel, std::vector<int>* holeDist);
+    // The ground of the moment on the planning grid, row by row from the near left corner.
+    static std::vector<float> SampleGround();
 
     void Update() override;
     void OnDisable() override;
@@ -31,4 +39,10 @@ private:
     int _frame = 0;
     float _sincePlan = 1e9f;
     std::vector<glm::vec3> _path;
+    std::vector<float> _base;    // the ground before the finger came down, on the planning grid
+    std::vector<float> _penalty; // extra cost of cells where the ball got stuck
+    std::vector<int> _holeDist;  // from the last plan
+    glm::vec3 _stuckAt{0.0f};
+    float _stuckTime = 0.0f;
+    glm::vec2 _lastDir{0.0f, 1.0f};
 };
