@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
+#include "game/scripting/ScriptCheck.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,7 @@ void CheckLevel(const std::string& where, const std::string& path, GameObject* h
     if (lv->GndFriction < 0.0f || lv->GndFriction > 1.0f)
         bad("LevelM: field `GndFriction`: " + std::to_string(lv->GndFriction) + " is outside 0..1");
     if (lv->TimeDuringMakeLevel < 0.0f) bad("LevelM: field `TimeDuringMakeLevel`: negative");
+    for (const std::string& e : GOAP::CheckScripts(g)) bad(e);
 }
 
 } // namespace

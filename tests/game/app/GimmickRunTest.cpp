@@ -88,3 +88,22 @@ TEST(GimmickRun, TheBridgeTurnsBackAndForthForeverAndTheGroundFollows) {
 }
 
 } // namespace
+
+TEST(GimmickRun, CheckContentNamesEveryBrokenScriptWithFileObjectAndField) {
+    GameOutput r =
+        RunGame("--check-content --content " + std::string(DRIPDALE_TEST_DIR) + "/fixtures/badscripts");
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string lv = "(levels/scripts.json): ";
+    for (const std::string& want : {
+             std::string(
+                 "levels/scripts.json: /children/2/components/0 (PHCheckSW): field `_sw`: no object at path "
+                 "'Nowhere'"),
+             lv + "UnsetRef (SWInverse): field `_Switch`: not set",
+             lv + "BadEase (PHTween): field `_easeCurve`: unknown ease 12",
+             lv + "MissingStep (PHJump): field `_jmpPh`: 'Other' PHWait (0) 0-4 is not in this phase's "
+                  "group: the "
+                  "jump goes to step 4, which the group does not have",
+             lv + "Spin (PHJump): field `_jmpPh`: jumps back to step 0 through steps that all end at once",
+         })
+        EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+}
