@@ -319,22 +319,72 @@ void PHInstance::Reflect(TypeBuilder<PHInstance>& b) {
     b.Field("m_source", &PHInstance::m_source);
 }
 
+namespace {
+
+bool Within(const GameObject* g, const GameObject* root) {
+    for (; g; g = g->Parent())
+        if (g == root) return true;
+    return false;
+}
+
+// The copy of a tree through the template form keeps references inside the tree (they follow the copy) but
+// loses those that point outside it: they are taken over from the source, field by field.
+void KeepOuterRefs(const GameObject* src, GameObject* copy, const GameObject* srcRoot) {
+    const auto& sc = src->Components();
+    const auto& cc = copy->Components();
+    if (sc.size() == cc.size())
+        for (size_t i = 0; i < sc.size(); ++i) {
+            Component* a = sc[i].get();
+            Component* b = cc[i].get();
+            if (!a->Type() || a->Type() != b->Type()) continue;
+            for (const TypeInfo* t = a->Type(); t; t = t->Base()) {
+                void* sa = t->self(a);
+                void* sb = t->self(b);
+                for (const FieldDesc& f : t->fields) {
+                    auto take = [&](const FieldDesc& d, void* fa, void* fb) {
+                        if (d.kind != FieldKind::ObjectRef && d.kind != FieldKind::ComponentRef) return;
+                        Object* o = d.read(fa);
+                        if (!o || d.read(fb)) return;
+                        const auto* og = dynamic_cast<const GameObject*>(o);
+                        if (const auto* oc = dynamic_cast<const Component*>(o)) og = oc->gameObject();
+                        if (og && !Within(og, srcRoot)) d.assign(fb, o);
+                    };
+                    void* fa = f.access(sa);
+                    void* fb = f.access(sb);
+                    if (f.kind == FieldKind::List && f.element && f.listSize(fa) == f.listSize(fb)) {
+                        for (size_t k = 0; k < f.listSize(fa); ++k)
+                            take(*f.element, f.listAt(fa, k), f.listAt(fb, k));
+                    } else {
+                        take(f, fa, fb);
+                    }
+                }
+            }
+        }
+    if (src->ChildCount() == copy->ChildCount())
+        for (int i = 0; i < src->ChildCount(); ++i) KeepOuterRefs(src->Child(i), copy->Child(i), srcRoot);
+}
+
+} // namespace
+
 void PHInstance::common() {
     if (!m_source) return;
     after(_delay, [this] {
         GameObject* src = m_source.Get();
         if (!src) return;
-        // A copy through the template form: references inside the copied tree follow the copy.
-        const std::string text = Templates::Save(src);
-        GameObject* parent = src->Parent();
-        GameObject* copy = Templates::InstantiateText(text, "copy of " + src->name, parent);
+        // Built under a hidden holder, so that no hook of the copy runs before its references are complete.
+        GameObject* holder = GameObject::Create("PHInstance", src->Parent());
+        holder->SetActive(false);
+        GameObject* copy = Templates::InstantiateText(Templates::Save(src), Introduct(), holder);
         if (copy) {
+            KeepOuterRefs(src, copy, src);
+            copy->SetParent(src->Parent(), false);
             copy->transform()->SetLocalPosition(src->transform()->LocalPosition());
             copy->transform()->SetLocalRotation(src->transform()->LocalRotation());
             copy->transform()->SetLocalScale(src->transform()->LocalScale());
             copy->SetActive(true);
             _last = copy;
         }
+        World::Destroy(holder);
         endAction();
     });
 }

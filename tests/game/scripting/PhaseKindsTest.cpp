@@ -241,13 +241,19 @@ TEST_F(PhaseKinds, ObjActsByDirectionAndSoundPlaysWhereItsMarkerStands) {
     (void)s;
 }
 
-TEST_F(PhaseKinds, InstanceMakesAnActiveCopyBesideItsSource) {
+TEST_F(PhaseKinds, InstanceMakesAnActiveCopyBesideItsSourceThatKeepsItsOuterReferences) {
+    // The hidden source hides the door once it runs; its copy does, through the reference it keeps.
     GameObject* g = MakeObj({Comp("PHInstance", 0, R"("m_source": "Src")"), Probe("b", 1)},
-                            R"({"name": "Src", "active": false, "transform": {"pos": [0.1, 0, 0]}})");
+                            R"({"name": "Src", "active": false, "transform": {"pos": [0.1, 0, 0]},
+                                "components": [{"type": "PHObj", "_tarObj": "Door"}]}, {"name": "Door"})");
     Frames(1);
-    ASSERT_EQ(g->ChildCount(), 2);
-    EXPECT_TRUE(g->Child(1)->ActiveSelf());
-    EXPECT_NEAR(g->Child(1)->transform()->LocalPosition().x, 0.1f, 1e-6f);
+    ASSERT_EQ(g->ChildCount(), 3);
+    GameObject* copy = g->Child(2);
+    EXPECT_TRUE(copy->ActiveSelf());
+    EXPECT_EQ(copy->name, "Src");
+    EXPECT_NEAR(copy->transform()->LocalPosition().x, 0.1f, 1e-6f);
+    EXPECT_EQ(copy->GetComponent<PHObj>()->_tarObj.Get(), g->Child(1));
+    EXPECT_FALSE(g->Child(1)->ActiveSelf());
     EXPECT_EQ(Log(), "b nom");
 }
 
