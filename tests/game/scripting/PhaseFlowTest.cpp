@@ -215,3 +215,32 @@ TEST_F(PhaseFlow, TracesStepsAndLabels) {
 }
 
 } // namespace
+
+namespace {
+
+// Every scripting component saves, loads and saves to the same JSON.
+TEST_F(PhaseFlow, EveryScriptingTypeRoundTrips) {
+    int n = 0;
+    for (const TypeInfo* t : TypeRegistry::All()) {
+        const std::string name = t->name;
+        const bool scripting = name.rfind("PH", 0) == 0 || name.rfind("SW", 0) == 0 ||
+                               name.find("ActiveEvent") != std::string::npos || name == "MimicWhileSwOn" ||
+                               name == "ResetPhaseOnDeactivate" || name == "HeightTrace";
+        if (!t->create || !scripting) continue;
+        ++n;
+        GameObject* g = GameObject::Create("Holder");
+        g->SetActive(false);
+        g->AddComponent(TypeRegistry::Create(t->name));
+        const std::string saved = Templates::Save(g);
+        LoadReport rep;
+        GameObject* back = Templates::InstantiateText(saved, name, nullptr, &rep);
+        ASSERT_NE(back, nullptr) << name;
+        EXPECT_TRUE(rep.Ok()) << name << ": " << rep.Joined();
+        EXPECT_EQ(Templates::Save(back), saved) << name;
+        World::DestroyImmediate(g);
+        World::DestroyImmediate(back);
+    }
+    EXPECT_GE(n, 35);
+}
+
+} // namespace

@@ -257,6 +257,27 @@ TEST_F(PhaseKinds, InstanceMakesAnActiveCopyBesideItsSourceThatKeepsItsOuterRefe
     EXPECT_EQ(Log(), "b nom");
 }
 
+TEST_F(PhaseKinds, RandRotSetsOrAddsAnAngleOfItsStepsAndEndsAtOnce) {
+    Random::Seed(11);
+    GameObject* g = MakeObj(
+        {Comp("PHRandRot", 0, R"("m_tarTra": "T", "m_unit": 90, "m_min": 0, "m_max": 360)"),
+         Comp("PHRandRot", 1,
+              R"("m_tarTra": "U", "m_axis": 0, "m_typ": 1, "m_unit": 30, "m_min": 30, "m_max": 60)"),
+         Probe("b", 2)},
+        R"({"name": "T", "transform": {"rot": [10, 0, 20]}}, {"name": "U", "transform": {"rot": [0, 45, 0]}})");
+    Frames(1);
+    const glm::vec3 e = g->Child(0)->transform()->LocalEulerAngles();
+    EXPECT_NEAR(e.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(e.z, 0.0f, 1e-3f);
+    const float y = std::fmod(e.y + 360.0f, 90.0f);
+    EXPECT_TRUE(y < 0.01f || y > 89.99f) << e.y;
+    // One draw only (30): added about its own x, after its y turn.
+    const glm::quat want =
+        glm::quat(glm::radians(glm::vec3(0, 45, 0))) * glm::quat(glm::radians(glm::vec3(30, 0, 0)));
+    EXPECT_GT(std::abs(glm::dot(g->Child(1)->transform()->LocalRotation(), want)), 0.9999f);
+    EXPECT_EQ(Log(), "b nom");
+}
+
 // ---- tween and morph -------------------------------------------------------------------------------------
 
 TEST_F(PhaseKinds, EaseSelection) {

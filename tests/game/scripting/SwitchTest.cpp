@@ -4,6 +4,7 @@
 #include "ScriptFixture.h"
 #include "game/gameplay/ITarget.h"
 #include "game/ground/DFolderM.h"
+#include "game/scripting/CheckActiveEvent.h"
 
 using namespace engine;
 using namespace GOAP;
@@ -209,6 +210,28 @@ TEST_F(Switches, TracesEachChange) {
     sw->IsOn();
     Trace::SetSink(nullptr);
     EXPECT_NE(sink.find("switch Lv/Gate on"), std::string::npos) << sink;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Switches, ActiveStateRelaysRunTheirActionsWhenTheWatchedObjectIsShownOrHidden) {
+    GameObject* g = Make(R"({"name": "G", "children": [
+        {"name": "Watched", "components": [{"type": "CheckActiveEvent"}]},
+        {"name": "Lamp", "active": false},
+        {"name": "Relay", "components": [{"type": "CheckActiveEventInvoke",
+            "m_Target": {"path": "Watched", "type": "CheckActiveEvent"},
+            "ActionOnActivated": [{"Do": 0, "Obj": "Lamp"}],
+            "ActionOnDeactivated": [{"Do": 1, "Obj": "Lamp"}, {"Do": 4, "Comp": {"path": "Relay", "type": "CheckActiveEventInvoke"}}]}]}]})");
+    GameObject* watched = g->Child(0);
+    GameObject* lamp = g->Child(1);
+    watched->SetActive(false);
+    watched->SetActive(true);
+    EXPECT_TRUE(lamp->ActiveSelf());
+    watched->SetActive(false);
+    EXPECT_FALSE(lamp->ActiveSelf());
+    EXPECT_FALSE(g->Child(2)->GetComponent<CheckActiveEventInvoke>()->Enabled());
 }
 
 } // namespace
