@@ -5,6 +5,7 @@
 
 #include "ScriptFixture.h"
 #include "engine/core/Random.h"
+#include "engine/math/Math.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/scripting/PHTween.h"
@@ -363,6 +364,45 @@ TEST_F(PhaseKinds, RelativeTweensRunInReverseUndoThemselvesAbsoluteOnesDoNothing
     Nth<PHProbe>(g, 1)->flowUp();
     Frames(20);
     EXPECT_NEAR(g->Child(0)->transform()->LocalPosition().x, 0.3f, 1e-4f);
+}
+
+TEST_F(PhaseKinds, RotationsAddAboutTheirAxesAndAbsoluteOnesKeepTheOtherAngles) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        glm::vec3 start, after; // local Euler angles
+        bool undone;            // reverse returns to the start
+    } cases[] = {
+        {"local add", R"("_useRot": true, "_useRY": true, "_ry": 90)", {0, 0, 0}, {0, 90, 0}, true},
+        {"world add",
+         R"("_useRot": true, "_isRWld": true, "_useRY": true, "_ry": -45)",
+         {0, 30, 0},
+         {0, -15, 0},
+         true},
+        {"absolute y keeps x",
+         R"("_useRot": true, "_isRAb": true, "_useRY": true, "_ry": 60)",
+         {20, 0, 0},
+         {20, 60, 0},
+         false},
+    };
+    for (auto& c : cases) {
+        GameObject* g =
+            MakeObj({Probe("a", 0, "\"_forRev\": true"), TweenOn(1, R"("_dur": 0.3, )" + c.fields),
+                     Probe("c", 2, "\"_forRev\": true")},
+                    R"({"name": "T"})");
+        Transform* t = g->Child(0)->transform();
+        t->SetLocalEulerAngles(c.start);
+        Frames(1);
+        Nth<PHProbe>(g, 0)->End();
+        Frames(25);
+        const glm::quat want = EulerToQuat(c.after);
+        EXPECT_GT(std::abs(glm::dot(t->LocalRotation(), want)), 0.9999f) << c.name;
+        Nth<PHProbe>(g, 1)->flowUp();
+        Frames(25);
+        const glm::quat back = EulerToQuat(c.undone ? c.start : c.after);
+        EXPECT_GT(std::abs(glm::dot(t->LocalRotation(), back)), 0.9999f) << c.name << " in reverse";
+        World::DestroyImmediate(g);
+    }
 }
 
 TEST_F(PhaseKinds, AMultiplicativeScaleOfZeroReversedMultipliesByAThousand) {
