@@ -13,11 +13,20 @@ namespace GOAP {
 
 namespace {
 
+// The object's path below the checked root ("Gate/Wall"); the root itself by its name.
+std::string PathBelow(const GameObject* g, const GameObject* root) {
+    std::string p;
+    for (const GameObject* x = g; x && x != root; x = x->Parent())
+        p = p.empty() ? x->name : x->name + "/" + p;
+    return p.empty() && g ? g->name : p;
+}
+
 struct Reporter {
     std::vector<std::string>& out;
+    const GameObject* root;
     void operator()(const Component* c, const char* field, const std::string& what) const {
-        out.push_back(ScriptPath(c->gameObject()) + " (" + std::string(c->TypeName()) + "): field `" + field +
-                      "`: " + what);
+        out.push_back(PathBelow(c->gameObject(), root) + " (" + std::string(c->TypeName()) + "): field `" +
+                      field + "`: " + what);
     }
 };
 
@@ -63,8 +72,9 @@ void CheckGroup(const std::vector<Phase*>& grp, const Reporter& bad) {
             bad(from, field, "not set: the jump goes to step 999 and ends the group");
         } else if (!inGroup(t)) {
             bad(from, field,
-                "'" + ScriptPath(t->gameObject()) + "' " + std::string(t->TypeName()) + " " + t->StrIdxs() +
-                    " is not in this phase's group: the jump goes to step " + std::to_string(t->_phIdx) +
+                "'" + PathBelow(t->gameObject(), bad.root) + "' " + std::string(t->TypeName()) + " " +
+                    t->StrIdxs() + " is not in this phase's group: the jump goes to step " +
+                    std::to_string(t->_phIdx) +
                     (t->_phIdx > maxIdx ? ", which the group does not have, and ends it" : " of this group"));
         }
     };
@@ -127,7 +137,7 @@ void CheckPhase(const Phase* p, const Reporter& bad) {
 std::vector<std::string> CheckScripts(const GameObject* levelRoot) {
     std::vector<std::string> out;
     if (!levelRoot) return out;
-    Reporter bad{out};
+    Reporter bad{out, levelRoot};
     std::vector<const GameObject*> stack{levelRoot};
     while (!stack.empty()) {
         const GameObject* g = stack.back();

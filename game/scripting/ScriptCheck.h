@@ -13,7 +13,7 @@ class GameObject;
 
 namespace GOAP {
 
-// One message per problem: "<object path> (<kind>): field `<field>`: <what is wrong>".
+// One message per problem: "<object path below the root> (<kind>): field `<field>`: <what is wrong>".
 std::vector<std::string> CheckScripts(const engine::GameObject* levelRoot);
 
 } // namespace GOAP

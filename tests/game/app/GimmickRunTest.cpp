@@ -104,6 +104,7 @@ TEST(GimmickRun, CheckContentNamesEveryBrokenScriptWithFileObjectAndField) {
                   "group: the "
                   "jump goes to step 4, which the group does not have",
              lv + "Spin (PHJump): field `_jmpPh`: jumps back to step 0 through steps that all end at once",
+             std::string("templates/Lift.json: Lift (PHMorph): field `_dTraNom`: not set"),
          })
         EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
