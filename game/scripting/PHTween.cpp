@@ -223,8 +223,7 @@ void PHTween::makeScale(bool rev, bool instant) {
         if (use[static_cast<size_t>(i)]) finish(AxisTween(get, set, i, v[i], _dur));
 }
 
-// ---- PHMorph
-// -------------------------------------------------------------------------------------------------
+// ---- PHMorph ----------------------------------------------------------------------------------------------
 
 void PHMorph::Reflect(TypeBuilder<PHMorph>& b) {
     b.Field("_dur", &PHMorph::_dur);

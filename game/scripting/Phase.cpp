@@ -116,8 +116,7 @@ void Phase::restartIfFirst() {
     if (!_phAry.empty() && _phAry.front().Get() == this && _currentIdx == 0) flow(0, false, true);
 }
 
-// ---- the flow
-// ----------------------------------------------------------------------------------------------
+// ---- the flow ---------------------------------------------------------------------------------------------
 
 void Phase::endAction() {
     if (_currentIdx != _phIdx) return;
@@ -184,8 +183,7 @@ void Phase::StartPhase(bool isRev) {
     }
 }
 
-// ---- enabling, invalidation, reverting
-// ---------------------------------------------------------------------
+// ---- enabling, invalidation, reverting --------------------------------------------------------------------
 
 void Phase::OnEnable() {
     if (_isStoppingStart) {

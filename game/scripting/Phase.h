@@ -4,8 +4,9 @@
 // reverse. The phases of one step run together; the step's anchor (the phase that takes longest) moves the
 // group on when it ends, to the next step that has something to run in the direction of travel.
 //
-// Layering: game/scripting builds on game/core, game/gameplay, game/ground and game/services; nothing below
-// it includes game/scripting except the level flow (LevelM), which stops every phase and switch at the flush.
+// Layering: game/scripting builds on game/core, game/gameplay, game/ground and game/services; of those only
+// game/core includes game/scripting: the level flow (LevelM), which stops every phase and switch at the
+// flush, and the content check, which checks the scripts.
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"

@@ -169,8 +169,7 @@ void PHDivide::unsubscribe() {
     _subscribed = nullptr;
 }
 
-// ---- jumps
-// -------------------------------------------------------------------------------------------------
+// ---- jumps ------------------------------------------------------------------------------------------------
 
 void PHJump::Reflect(TypeBuilder<PHJump>& b) {
     b.Field("_jmpPh", &PHJump::_jmpPh);
@@ -256,8 +255,7 @@ void PHPassReceiver::Receive(PHPassSender* p) {
         flow(_phIdx + 1, false, false);
 }
 
-// ---- camera
-// --------------------------------------------------------------------------------------------------
+// ---- camera -----------------------------------------------------------------------------------------------
 
 void PHFocus::Reflect(TypeBuilder<PHFocus>& b) {
     b.Field("_fcus", &PHFocus::_fcus);
@@ -312,8 +310,7 @@ void PHFocus::destroyOrLvClearOrRevert() {
     unsubscribe();
 }
 
-// ---- objects
-// -------------------------------------------------------------------------------------------------
+// ---- objects ----------------------------------------------------------------------------------------------
 
 void PHInstance::Reflect(TypeBuilder<PHInstance>& b) {
     b.Field("m_source", &PHInstance::m_source);
@@ -463,8 +460,7 @@ void PHRandRot::common() {
     endAction();
 }
 
-// ---- sound
-// -----------------------------------------------------------------------------------------------------
+// ---- sound ------------------------------------------------------------------------------------------------
 
 void PHSound::Reflect(TypeBuilder<PHSound>& b) {
     b.Field("m_aucon", &PHSound::m_aucon);

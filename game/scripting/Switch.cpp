@@ -31,8 +31,7 @@ const bool s_regInv = RegisterComponent<SWInverse, Switch>("SWInverse");
 const bool s_regMimic = RegisterComponent<MimicWhileSwOn>("MimicWhileSwOn");
 } // namespace
 
-// ---- Switch
-// ------------------------------------------------------------------------------------------------
+// ---- Switch -----------------------------------------------------------------------------------------------
 
 void Switch::Reflect(TypeBuilder<Switch>& b) {
     b.Field("Memo", &Switch::Memo);
@@ -66,8 +65,7 @@ void Switch::ForceDisable() {
     EventTurn = HCallback<bool>();
 }
 
-// ---- regions
-// -----------------------------------------------------------------------------------------------
+// ---- regions ----------------------------------------------------------------------------------------------
 
 void SWRegionBase::Reflect(TypeBuilder<SWRegionBase>& b) {
     b.Field("targetType", &SWRegionBase::targetType);
@@ -182,8 +180,7 @@ void SWGmState::OnDestroy() {
     GmStateM::RemEventStateChanged(GmStateM::Evt::Make(this, &SWGmState::onChanged));
 }
 
-// ---- groups
-// ------------------------------------------------------------------------------------------------
+// ---- groups -----------------------------------------------------------------------------------------------
 
 std::vector<Ref<Switch>> CollectGroupMembers(GameObject* owner, bool useChildren,
                                              const std::vector<Ref<Switch>>& list) {
@@ -271,8 +268,7 @@ bool SWInverse::isCheckFulfill() {
 
 } // namespace GOAP
 
-// ---- MimicWhileSwOn
-// ------------------------------------------------------------------------------------------
+// ---- MimicWhileSwOn ---------------------------------------------------------------------------------------
 
 void MimicWhileSwOn::Reflect(TypeBuilder<MimicWhileSwOn>& b) {
     b.Field("Target", &MimicWhileSwOn::Target);
