@@ -83,6 +83,7 @@ struct Fixup {
     const FieldDesc* desc;
     std::string path;
     std::string type; // component type name, "" for the field's own
+    int index;        // -1, or which of the object's components of that type (0 = the first)
     std::string where;
     GameObject* base; // the template root; null for scene references
     Scene* scene;
@@ -225,6 +226,7 @@ public:
         case FieldKind::ComponentRef: {
             if (v.is_null()) return "";
             std::string path, type;
+            int index = -1;
             if (v.is_string()) {
                 path = v.get<std::string>();
             } else if (v.is_object() && v.contains("path") && v["path"].is_string()) {
@@ -233,11 +235,16 @@ public:
                     if (!v["type"].is_string()) return "a reference's \"type\" is a component type name";
                     type = v["type"].get<std::string>();
                 }
+                if (v.contains("index")) {
+                    if (!v["index"].is_number_unsigned() || v["index"].get<int64_t>() > 1000)
+                        return "a reference's \"index\" is a whole number from 0";
+                    index = v["index"].get<int>();
+                }
             } else {
                 return "expected an object path (\"A/B\") or {\"path\", \"type\"}, got " + TypeName(v);
             }
             std::string fwhere = where;
-            _fixups.push_back({addr, &f, path, type,
+            _fixups.push_back({addr, &f, path, type, index,
                                fwhere + "\x1f" + std::string(typeName) + "\x1f" + f.name, base, scene});
             return "";
         }
@@ -503,7 +510,26 @@ public:
             Object* target = g;
             if (f.desc->kind == FieldKind::ComponentRef || !f.type.empty()) {
                 Component* c = nullptr;
-                if (!f.type.empty()) {
+                if (f.index >= 0) {
+                    // The n-th component of the named type, or of the field's type.
+                    int seen = 0;
+                    for (auto& comp : g->_components) {
+                        bool match = !f.type.empty() ? comp->_type && comp->_type->name == f.type
+                                                     : f.desc->assign(f.field, comp.get());
+                        if (match && seen++ == f.index) {
+                            c = comp.get();
+                            break;
+                        }
+                    }
+                    if (f.type.empty()) f.desc->assign(f.field, nullptr);
+                    if (!c) {
+                        FieldError(where, type, field,
+                                   "object '" + f.path + "' has no component " +
+                                       (f.type.empty() ? std::string("of the field's type") : f.type) +
+                                       " number " + std::to_string(f.index));
+                        continue;
+                    }
+                } else if (!f.type.empty()) {
                     for (auto& comp : g->_components)
                         if (comp->_type && comp->_type->name == f.type) c = comp.get();
                     if (!c) {
@@ -810,6 +836,15 @@ Json WriteValue(const void* addr, const FieldDesc& f, const GameObject* root) {
         if (p == "\x1f") return nullptr;
         if (f.kind == FieldKind::ObjectRef && c)
             return Json{{"path", p}, {"type", std::string(c->TypeName())}};
+        if (c && f.findOn && f.findOn(const_cast<GameObject*>(g)) != c) {
+            // Not the first of its kind on the object: name it by type and position among that type.
+            int k = 0;
+            for (auto& comp : g->Components()) {
+                if (comp.get() == c) break;
+                if (comp->TypeName() == c->TypeName()) ++k;
+            }
+            return Json{{"path", p}, {"type", std::string(c->TypeName())}, {"index", k}};
+        }
         return p;
     }
     case FieldKind::List: {

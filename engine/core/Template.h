@@ -7,8 +7,10 @@
 //    "children": [{"name": "Hinge"}, {"template": "effects/Sparkle.json", "name": "Sparkle"}]}
 //
 // References name objects by path from the template's root ("Gimmicks/Door"; "" is the root itself), with a
-// component type where the field's type does not fix it ({"path": "Door", "type": "PHJump"}). A child may be
-// an instance of another template ("template"), with name, active, tag, layer and transform overridden.
+// component type where the field's type does not fix it ({"path": "Door", "type": "PHJump"}), and an
+// "index" where the object carries several of that type ({"path": "Door", "type": "PHTween", "index": 1} is
+// its second PHTween). A child may be an instance of another template ("template"), with name, active, tag,
+// layer and transform overridden.
 // A scene is a template with "scene": true whose children are the scene's root objects; its references start
 // with a root's name.
 //

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
+#include "game/scripting/ScriptCheck.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,7 @@ void CheckLevel(const std::string& where, const std::string& path, GameObject* h
     if (lv->GndFriction < 0.0f || lv->GndFriction > 1.0f)
         bad("LevelM: field `GndFriction`: " + std::to_string(lv->GndFriction) + " is outside 0..1");
     if (lv->TimeDuringMakeLevel < 0.0f) bad("LevelM: field `TimeDuringMakeLevel`: negative");
+    for (const std::string& e : GOAP::CheckScripts(g)) bad(e);
 }
 
 } // namespace
@@ -74,4 +76,25 @@ int ContentCheck::CheckLevelOrders(LoadReport& report) {
     }
     World::DestroyImmediate(holder);
     return static_cast<int>(orders.size());
+}
+
+void ContentCheck::CheckTemplateScripts(LoadReport& report) {
+    namespace fs = std::filesystem;
+    const fs::path root = Content::Root();
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            files.push_back(fs::relative(it->path(), root).generic_string());
+    std::sort(files.begin(), files.end());
+    GameObject* holder = GameObject::Create("ContentCheck");
+    holder->SetActive(false);
+    for (const std::string& f : files) {
+        if (f.rfind("levels/", 0) == 0 || f.rfind("scenes/", 0) == 0 || !Templates::IsTemplateFile(f))
+            continue;
+        LoadReport built; // the template check reports these
+        if (GameObject* g = Templates::Instantiate(f, holder, &built))
+            for (const std::string& e : GOAP::CheckScripts(g)) report.Add(f + ": " + e);
+    }
+    World::DestroyImmediate(holder);
 }

@@ -11,4 +11,8 @@ public:
     // Adds one error per problem, naming the order file, the entry and the level file; returns how many
     // order files were checked.
     static int CheckLevelOrders(engine::LoadReport& report);
+    // Adds one error per broken script (phases and switches) in the object templates outside levels/ (the
+    // levels' scripts are checked with their orders), naming the file; the files themselves are counted by
+    // the template check.
+    static void CheckTemplateScripts(engine::LoadReport& report);
 };

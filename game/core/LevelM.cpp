@@ -23,6 +23,8 @@
 #include "game/persistence/LifeM.h"
 #include "game/persistence/PrefsM.h"
 #include "game/rendering/CamBG.h"
+#include "game/scripting/Phase.h"
+#include "game/scripting/Switch.h"
 #include "game/services/AnalyticM.h"
 #include "game/services/AppSettingM.h"
 #include "game/services/SoundM.h"
@@ -200,7 +202,13 @@ void LevelM::onStartedMel(float meltTime, float flushTime) {
         TwHelper::DelayActGT(InstanceId(), meltTime, [] {
             if (AdIStitialM* a = AdIStitialM::ST()) a->RequestIStitialAd();
         });
-    // The level's scripted gimmicks stop here (phases and switches join with the scripting system).
+    // The level's scripted gimmicks stop acting, inactive ones included.
+    std::vector<GOAP::Phase*> phs;
+    gameObject()->GetComponentsInChildren(phs, true);
+    for (GOAP::Phase* p : phs) p->ForceInvalidatio();
+    std::vector<GOAP::Switch*> sws;
+    gameObject()->GetComponentsInChildren(sws, true);
+    for (GOAP::Switch* sw : sws) sw->ForceDisable();
     if (EffectLoaderM* fx = EffectLoaderM::ST()) fx->ClearAllTapRipple();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "game/core/StonBase.h"
+#include "game/gameplay/ITarget.h"
 
 namespace engine {
 class ParticleSystem;
@@ -16,7 +17,7 @@ struct PointerEventData;
 } // namespace engine
 class PThumRay;
 
-class PThumbM : public StonComponent<PThumbM> {
+class PThumbM : public StonComponent<PThumbM>, public ITarget {
 public:
     static constexpr float MAX_VELOCITY = 6.0f;           // game units per second
     static constexpr float SQR_DIST_TAP_RIPPLE = 0.0004f; // squared tap travel, in short screen sides
@@ -40,8 +41,8 @@ public:
     float Activity() const { return _activity; }
     glm::vec3 Velocity() const { return _velocity; }
     // As a target of region switches.
-    bool CanUseAsTar() const { return true; }
-    glm::vec3 GmSpcPos() const { return _corePos; }
+    bool CanUseAsTar() const override { return true; }
+    glm::vec3 GmSpcPos() const override { return _corePos; }
 
     void LateUpdate() override;
     // One figure update of dt real seconds (0 freezes the thumb where it is).

@@ -16,6 +16,7 @@
 #include "game/core/HCallback.h"
 #include "game/core/StonBase.h"
 #include "game/gameplay/IFocus.h"
+#include "game/gameplay/ITarget.h"
 
 #include <array>
 
@@ -26,7 +27,7 @@ class SphereCollider;
 class MarkerRef;
 class BallBoundSound;
 
-class PlayerBallM : public StonComponent<PlayerBallM>, public IFocus {
+class PlayerBallM : public StonComponent<PlayerBallM>, public IFocus, public ITarget {
 public:
     engine::Ref<engine::Rigidbody> Rigid;
     engine::Ref<engine::SphereCollider> Col;
@@ -45,8 +46,8 @@ public:
     float PresentVal() const { return _presentVal; }
     void SetPresentVal(float v);
 
-    bool CanUseAsTar() const;
-    glm::vec3 GmSpcPos() const;
+    bool CanUseAsTar() const override;
+    glm::vec3 GmSpcPos() const override;
     engine::Transform* Tra() const { return _tra; }
     float BornTime() const { return bornTime; }
 

@@ -222,3 +222,32 @@ TEST_F(TemplateLoad, AnEarlierRootsHookMayTurnOnALaterRootAndItStaysOn) {
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"later.AfterLoad", "later.Create", "later.Enable"}))
         << "its hooks ran once, not twice";
 }
+
+TEST_F(TemplateLoad, AReferenceMayNameTheNthComponentOfItsTypeAndSavesItSo) {
+    const char* text = R"({"name": "R", "components": [
+        {"type": "Gadget", "hingeRec": {"path": "Two", "index": 1}}],
+        "children": [{"name": "Two", "components": [{"type": "Recorder"}, {"type": "Recorder"}]}]})";
+    LoadReport rep;
+    GameObject* g = Templates::InstantiateText(text, "nth", nullptr, &rep);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(rep.Ok()) << rep.Joined();
+    std::vector<Recorder*> recs;
+    g->Find("Two")->GetComponents(recs);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(g->GetComponent<Gadget>()->hingeRec.Get(), recs[1]);
+    const std::string saved = Templates::Save(g);
+    EXPECT_NE(saved.find("\"index\""), std::string::npos) << saved;
+    GameObject* back = Templates::InstantiateText(saved, "saved");
+    std::vector<Recorder*> backRecs;
+    back->Find("Two")->GetComponents(backRecs);
+    EXPECT_EQ(back->GetComponent<Gadget>()->hingeRec.Get(), backRecs[1]);
+
+    LoadReport bad;
+    Templates::InstantiateText(R"({"name": "R", "components": [
+        {"type": "Gadget", "hingeRec": {"path": "Two", "type": "Recorder", "index": 2}}],
+        "children": [{"name": "Two", "components": [{"type": "Recorder"}]}]})",
+                               "nth", nullptr, &bad);
+    EXPECT_NE(bad.Joined().find("field `hingeRec`: object 'Two' has no component Recorder number 2"),
+              std::string::npos)
+        << bad.Joined();
+}
