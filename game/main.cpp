@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     GLevelM::s_orderOverride = parsed.options.levelOrder;
     if (parsed.options.level) GLevelM::s_startIdxOverride = *parsed.options.level;
     if (parsed.options.checkContent)
-        return engine::CheckContent(stdout, stderr,
-                                    [](engine::LoadReport& r) { return ContentCheck::CheckLevelOrders(r); });
+        return engine::CheckContent(stdout, stderr, [](engine::LoadReport& r) {
+            return ContentCheck::CheckLevelOrders(r) + ContentCheck::CheckShipped(r);
+        });
     // The touch-disabled flag lasts until the end of the next input pass; screen size changes are told
     // before the frame's updates.
     engine::Frame::AddHook(engine::FramePhase::Input, [] {

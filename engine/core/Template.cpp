@@ -1,5 +1,6 @@
 #include "engine/core/Template.h"
 
+#include "engine/core/AssetCheck.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonRead.h"
@@ -110,6 +111,7 @@ public:
     // The object path being built ("/children/2/children/0"): one buffer that each level appends to and
     // cuts back, so that memory stays linear in the depth of the tree.
     std::string _path;
+    std::vector<AssetUse>* _assets = nullptr; // when checking: every asset a field names
 
     void Error(const std::string& where, const std::string& msg) {
         _rep.Add(_file + ": " + (where.empty() ? "/" : where) + ": " + msg);
@@ -220,6 +222,9 @@ public:
                 if (!p.empty() && !Parse(p).ok) return "template '" + p + "': " + Parse(p).error;
             } else {
                 static_cast<AssetRef*>(addr)->path = p;
+                if (_assets && !p.empty())
+                    _assets->push_back({p, _file + ": " + (where.empty() ? "/" : where) + " (" +
+                                               std::string(typeName) + "): field `" + f.name + "`"});
             }
             return "";
         }
@@ -727,7 +732,7 @@ Scene* Templates::PlaceScene(const std::string& name, const std::string& path,
     return scene;
 }
 
-bool Templates::Check(const std::string& path, LoadReport& report) {
+bool Templates::Check(const std::string& path, LoadReport& report, std::vector<AssetUse>* assets) {
     size_t before = report.errors.size();
     const Parsed& p = Parse(path);
     if (!p.ok) {
@@ -746,12 +751,14 @@ bool Templates::Check(const std::string& path, LoadReport& report) {
             {"name", ""},
             {"children", children != p.json.end() && children->is_array() ? *children : Json::array()}};
         TemplateLoader L(path, report);
+        L._assets = assets;
         L._stack.push_back(path);
         auto root = L.BuildRoot(holder, "", nullptr, nullptr);
         if (root) L.Resolve(nullptr);
         return report.errors.size() == before;
     }
     TemplateLoader L(path, report);
+    L._assets = assets;
     L._stack.push_back(path);
     auto root = L.BuildRoot(p.json, "", nullptr, nullptr);
     if (root) L.Resolve(nullptr);
