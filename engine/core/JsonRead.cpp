@@ -88,8 +88,15 @@ std::string ReadEnum(const Json& j, std::int64_t& v, const EnumNames* names, siz
         // The registered values fit the type; a number is taken only when it is one of them.
         if (std::string m = ReadInteger(j, x); !m.empty()) return m;
         bool known = false;
-        for (auto& item : names->items) known = known || item.second == x;
-        if (!known) return "the value " + j.dump() + " is none of " + NameList(*names);
+        std::int64_t bits = 0;
+        for (auto& item : names->items) {
+            known = known || item.second == x;
+            bits |= item.second;
+        }
+        if (names->flags && !known) known = x >= 0 && (x & ~bits) == 0;
+        if (!known)
+            return "the value " + j.dump() + (names->flags ? " holds bits of none of " : " is none of ") +
+                   NameList(*names);
     } else if (bytes == 1) {
         std::int8_t n = 0;
         if (std::string m = ReadInteger(j, n); !m.empty()) return m;

@@ -76,6 +76,7 @@ class TypeBuilder;
 // filled once by RegisterEnum. Old content with numbers still reads.
 struct EnumNames {
     std::vector<std::pair<std::string, int64_t>> items;
+    bool flags = false; // a set of bits: any number made of the named values' bits is a value too
 };
 
 template <class E>
@@ -91,6 +92,14 @@ bool RegisterEnum(std::initializer_list<std::pair<const char*, E>> items) {
     EnumNames& n = EnumNamesOf<E>();
     n.items.clear();
     for (auto& [name, value] : items) n.items.emplace_back(name, static_cast<int64_t>(value));
+    return true;
+}
+
+// The same for an enumeration of bit flags: combinations without a name of their own are written as numbers.
+template <class E>
+bool RegisterFlags(std::initializer_list<std::pair<const char*, E>> items) {
+    RegisterEnum<E>(items);
+    EnumNamesOf<E>().flags = true;
     return true;
 }
 

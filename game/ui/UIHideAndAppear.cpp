@@ -10,7 +10,12 @@ using namespace engine;
 namespace {
 const bool s_registered = RegisterComponent<UIHideAndAppear>("UIHideAndAppear") &&
                           RegisterComponent<UIHideWhileMainScTch, UIHideAndAppear>("UIHideWhileMainScTch");
-}
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<UIHideAndAppear::DefaultState>({{"NotSet", UIHideAndAppear::DefaultState::NotSet},
+                                                 {"Show", UIHideAndAppear::DefaultState::Show},
+                                                 {"Hide", UIHideAndAppear::DefaultState::Hide}});
+} // namespace
 
 void UIHideAndAppear::Reflect(TypeBuilder<UIHideAndAppear>& b) {
     b.Field("Target", &UIHideAndAppear::Target);
