@@ -18,7 +18,7 @@ public:
     // Reads a whole file; on failure returns nothing and says why in error. Only regular files of at most
     // MAX_FILE_BYTES are read (a path naming a device or a folder is an error, not an endless read).
     static std::optional<std::string> ReadText(const std::string& path, std::string* error = nullptr);
-    static constexpr size_t MAX_FILE_BYTES = 64u << 20;
+    static constexpr size_t MAX_FILE_BYTES = 16u << 20; // content files are kilobytes; images a few MiB
 
     // Whether a path written inside content stays below its root (the content folder, or the folder of a
     // file given on the command line): relative, and no ".." that climbs above the root. When not, says so

@@ -6,14 +6,31 @@ namespace engine::jsonread {
 
 namespace {
 struct TooDeep {};
+struct TooManyKeys {};
 } // namespace
 
 bool Parse(std::string_view text, Json& out, std::string* error, bool comments) {
-    // The depth is checked as the parser opens each array or object, before anything deep is built.
-    Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= MAX_DEPTH)
-            throw TooDeep{};
+    // The depth is checked as the parser opens each array or object, before anything deep is built. Keys
+    // are counted per open object: an ordered object finds duplicates by a linear search, so a huge one
+    // would take quadratic time.
+    std::vector<int> keys;
+    Json::parser_callback_t limit = [&keys](int depth, Json::parse_event_t event, Json&) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            keys.push_back(0);
+            [[fallthrough]];
+        case Json::parse_event_t::array_start:
+            if (depth >= MAX_DEPTH) throw TooDeep{};
+            break;
+        case Json::parse_event_t::key:
+            if (!keys.empty() && ++keys.back() > MAX_KEYS) throw TooManyKeys{};
+            break;
+        case Json::parse_event_t::object_end:
+            if (!keys.empty()) keys.pop_back();
+            break;
+        default:
+            break;
+        }
         return true;
     };
     try {
@@ -21,6 +38,8 @@ bool Parse(std::string_view text, Json& out, std::string* error, bool comments) 
         return true;
     } catch (const TooDeep&) {
         if (error) *error = "invalid JSON: nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
+    } catch (const TooManyKeys&) {
+        if (error) *error = "invalid JSON: an object with more than " + std::to_string(MAX_KEYS) + " keys";
     } catch (const std::exception& e) {
         if (error) *error = std::string("invalid JSON: ") + e.what();
     }

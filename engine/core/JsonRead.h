@@ -20,6 +20,8 @@ using Json = nlohmann::ordered_json;
 
 // Arrays and objects nested deeper than this are refused: copying, saving and freeing such a tree recurse.
 constexpr int MAX_DEPTH = 256;
+// Objects with more keys than this are refused too (each key is checked against the others).
+constexpr int MAX_KEYS = 1000;
 
 // Parses text (comments allowed when asked). On failure returns false and says why in error.
 bool Parse(std::string_view text, Json& out, std::string* error, bool comments = true);

@@ -195,6 +195,12 @@ TEST_F(HostileContent, NestingDeeperThanTheLimitIsAnErrorNotAStackOverflow) {
     EXPECT_NE(CheckText(chain(200)).find("nested deeper than 256 levels"), std::string::npos);
     EXPECT_EQ(CheckText(chain(100)), "");
 
+    // A huge object is refused before its keys are compared with each other (quadratic time).
+    std::string keys = "{";
+    for (int i = 0; i < 2000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 0";
+    EXPECT_NE(CheckText(keys + "}").find("invalid JSON: an object with more than 1000 keys"),
+              std::string::npos);
+
     LoadReport rep;
     GameObject* g = Templates::InstantiateText(chain(100), "inline", nullptr, &rep);
     ASSERT_NE(g, nullptr) << rep.Joined();
@@ -231,7 +237,7 @@ TEST_F(HostileContent, OnlyRegularFilesBelowTheCapAreRead) {
         big.put(' ');
     }
     EXPECT_FALSE(Content::ReadText("big.json", &error));
-    EXPECT_NE(error.find("larger than 64 MiB"), std::string::npos) << error;
+    EXPECT_NE(error.find("larger than 16 MiB"), std::string::npos) << error;
 
     std::string errors = CheckText(R"({"children": [{"template": "zero.json"}, {"template": "sub"}]})");
     EXPECT_NE(errors.find("/children/0/template: template 'zero.json': cannot open"), std::string::npos)
