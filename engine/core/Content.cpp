@@ -87,8 +87,10 @@ bool Content::StaysInside(const std::string& path, std::string* error) {
     if (path.find('\0') != std::string::npos) return leaves("holds a NUL character");
     // Resolve takes "./x" from the working folder.
     if (path.rfind("./", 0) == 0) return leaves("leaves the content folder (a path from the working folder)");
+    // Resolve reads "content/x" as "x", so the prefix is no folder to climb out of.
+    const size_t begin = path.rfind("content/", 0) == 0 ? 8 : 0;
     int depth = 0;
-    size_t start = 0;
+    size_t start = begin;
     while (start <= path.size()) {
         size_t end = path.find_first_of("/\\", start);
         if (end == std::string::npos) end = path.size();

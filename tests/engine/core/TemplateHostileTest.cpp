@@ -261,6 +261,9 @@ TEST_F(HostileContent, PathsInContentStayInsideTheContentFolder) {
         {"\\etc\\x", false},
         {"sub\\..\\..\\x", false},
         {"", true},
+        {"content/sub/inner.json", true},
+        {"content/../x.json", false},
+        {"content/sub/../../x", false},
     };
     for (const Case& c : cases) {
         std::string why;
