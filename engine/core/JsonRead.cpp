@@ -5,46 +5,82 @@
 namespace engine::jsonread {
 
 namespace {
-struct TooDeep {};
-struct TooManyKeys {};
+
+// A first pass over the text that builds nothing: it stops at the first array or object nested past the
+// limit, past the count of values, and at an object with too many keys (an ordered object finds duplicate
+// keys by a linear search, so a huge one would take quadratic time). The tree is built by a second, plain
+// parse. (The library's parser callback is no help here: it rescans the enclosing list after every object,
+// quadratic in a long list.)
+struct LimitCheck : nlohmann::json_sax<Json> {
+    int depth = 0;
+    int values = 0;
+    std::vector<int> keys; // per open object
+    std::string error;
+
+    bool Value() {
+        if (++values <= MAX_VALUES) return true;
+        error = "invalid JSON: more than " + std::to_string(MAX_VALUES) + " values";
+        return false;
+    }
+    bool Open() {
+        if (!Value()) return false;
+        if (++depth > MAX_DEPTH) {
+            error = "invalid JSON: nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
+            return false;
+        }
+        return true;
+    }
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        keys.push_back(0);
+        return Open();
+    }
+    bool key(string_t&) override {
+        if (++keys.back() <= MAX_KEYS) return true;
+        error = "invalid JSON: an object with more than " + std::to_string(MAX_KEYS) + " keys";
+        return false;
+    }
+    bool end_object() override {
+        keys.pop_back();
+        --depth;
+        return true;
+    }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override {
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = std::string("invalid JSON: ") + e.what();
+        return false;
+    }
+};
+
 } // namespace
 
 bool Parse(std::string_view text, Json& out, std::string* error, bool comments) {
-    // The depth is checked as the parser opens each array or object, before anything deep is built. Keys
-    // are counted per open object: an ordered object finds duplicates by a linear search, so a huge one
-    // would take quadratic time.
-    std::vector<int> keys;
-    Json::parser_callback_t limit = [&keys](int depth, Json::parse_event_t event, Json&) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-            keys.push_back(0);
-            [[fallthrough]];
-        case Json::parse_event_t::array_start:
-            if (depth >= MAX_DEPTH) throw TooDeep{};
-            break;
-        case Json::parse_event_t::key:
-            if (!keys.empty() && ++keys.back() > MAX_KEYS) throw TooManyKeys{};
-            break;
-        case Json::parse_event_t::object_end:
-            if (!keys.empty()) keys.pop_back();
-            break;
-        default:
-            break;
-        }
-        return true;
-    };
-    try {
-        out = Json::parse(text.begin(), text.end(), limit, true, comments);
-        return true;
-    } catch (const TooDeep&) {
-        if (error) *error = "invalid JSON: nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
-    } catch (const TooManyKeys&) {
-        if (error) *error = "invalid JSON: an object with more than " + std::to_string(MAX_KEYS) + " keys";
-    } catch (const std::exception& e) {
-        if (error) *error = std::string("invalid JSON: ") + e.what();
-    }
     out = Json();
-    return false;
+    LimitCheck check;
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &check, nlohmann::detail::input_format_t::json, true,
+                             comments);
+        if (ok) out = Json::parse(text.begin(), text.end(), nullptr, true, comments);
+    } catch (const std::exception& e) {
+        check.error = std::string("invalid JSON: ") + e.what();
+        ok = false;
+    }
+    if (!ok) {
+        out = Json();
+        if (error) *error = check.error.empty() ? "invalid JSON" : check.error;
+    }
+    return ok;
 }
 
 std::string TypeName(const Json& j) {

@@ -22,6 +22,9 @@ using Json = nlohmann::ordered_json;
 constexpr int MAX_DEPTH = 256;
 // Objects with more keys than this are refused too (each key is checked against the others).
 constexpr int MAX_KEYS = 1000;
+// And documents of more values than this (a value takes tens of bytes once parsed; shipped files hold
+// hundreds, saves and downloads a few thousand).
+constexpr int MAX_VALUES = 250000;
 
 // Parses text (comments allowed when asked). On failure returns false and says why in error.
 bool Parse(std::string_view text, Json& out, std::string* error, bool comments = true);

@@ -61,6 +61,9 @@ using jsonread::TypeName;
 
 // Template instances nested deeper than this are refused (a chain of files, each naming the next).
 constexpr size_t MAX_TEMPLATE_NESTING = 32;
+// Objects one load may build: shipped scenes hold a few hundred. Template instances multiply (a file of
+// 1,000 instances of a file of 1,000 objects), so the count of the whole load is capped, not each file's.
+constexpr size_t MAX_OBJECTS = 20000;
 
 bool IsScene(const Json& j) {
     if (!j.is_object()) return false;
@@ -112,6 +115,7 @@ public:
     // cuts back, so that memory stays linear in the depth of the tree.
     std::string _path;
     std::vector<AssetUse>* _assets = nullptr; // when checking: every asset a field names
+    size_t _objects = 0;                      // objects built so far, against MAX_OBJECTS
 
     void Error(const std::string& where, const std::string& msg) {
         _rep.Add(_file + ": " + (where.empty() ? "/" : where) + ": " + msg);
@@ -389,6 +393,13 @@ public:
             Error(where, "an object is a JSON object");
             return nullptr;
         }
+        if (_objects >= MAX_OBJECTS) {
+            if (_objects++ == MAX_OBJECTS)
+                Error(where, "more than " + std::to_string(MAX_OBJECTS) +
+                                 " objects in one load; the rest is left out");
+            return nullptr;
+        }
+        ++_objects;
         std::unique_ptr<GameObject> g;
         GameObject* myBase = base;
         if (j.contains("template")) {

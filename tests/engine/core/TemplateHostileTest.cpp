@@ -6,6 +6,7 @@
 #include "engine/core/JsonRead.h"
 #include "engine/core/Template.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -200,6 +201,32 @@ TEST_F(HostileContent, NestingDeeperThanTheLimitIsAnErrorNotAStackOverflow) {
     for (int i = 0; i < 2000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 0";
     EXPECT_NE(CheckText(keys + "}").find("invalid JSON: an object with more than 1000 keys"),
               std::string::npos);
+
+    // Long lists are parsed in linear time and counted: past 250,000 values a file is refused.
+    auto list = [](int n) {
+        std::string s = R"({"children": [)";
+        for (int i = 0; i < n; ++i) s += i ? ",{}" : "{}";
+        return s + "]}";
+    };
+    EXPECT_NE(CheckText(list(260000)).find("t.json: invalid JSON: more than 250000 values"),
+              std::string::npos);
+
+    // One load builds at most 20,000 objects, however instances multiply them (200 x 200 x 200 here).
+    Write("leaf.json", list(200));
+    Write(
+        "mid.json", R"({"children": [)" + [] {
+            std::string s;
+            for (int i = 0; i < 200; ++i)
+                s += i ? R"(,{"template": "leaf.json"})" : R"({"template": "leaf.json"})";
+            return s;
+        }() + "]}");
+    std::string many = R"({"children": [)";
+    for (int i = 0; i < 200; ++i) many += i ? R"(,{"template": "mid.json"})" : R"({"template": "mid.json"})";
+    std::string errors = CheckText(many + "]}");
+    EXPECT_NE(errors.find("more than 20000 objects in one load; the rest is left out"), std::string::npos)
+        << errors.substr(0, 500);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors.substr(0, 500);
+    EXPECT_EQ(CheckText(list(19000)), "");
 
     LoadReport rep;
     GameObject* g = Templates::InstantiateText(chain(100), "inline", nullptr, &rep);
