@@ -45,6 +45,7 @@ std::string ReadProperty(Material& m, const std::string& name, const jsonread::J
             if (!c) return "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"";
             m.SetColor(name, *c);
         } else {
+            if (std::string why; !Content::StaysInside(s, &why)) return why;
             std::shared_ptr<Texture2D> t = Texture2D::Load(s);
             if (!t) return "cannot load the texture '" + s + "'";
             m.SetTexture(name, t);
@@ -93,7 +94,12 @@ std::shared_ptr<Material> Material::FromJson(std::string_view json, const std::s
         fail("shader", "expected the path of a shader file");
         return nullptr;
     }
-    auto m = std::make_shared<Material>(Shader::Load(doc["shader"].get<std::string>()));
+    const std::string shaderPath = doc["shader"].get<std::string>();
+    if (std::string why; !Content::StaysInside(shaderPath, &why)) {
+        fail("shader", why);
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>(Shader::Load(shaderPath));
     for (const auto& [key, value] : doc.items()) {
         if (key == "shader") continue;
         if (key == "queue") {
