@@ -142,9 +142,10 @@ inline void RoundTripEveryRegisteredType(const RoundTripOptions& o = {}) {
         for (const TypeInfo* b : chain)
             for (auto& f : b->fields) {
                 const bool nullRef = f.kind == FieldKind::ComponentRef && changed[f.name].is_null();
-                if (!nullRef)
+                if (!nullRef) {
                     EXPECT_NE(changed[f.name], defaults[f.name])
                         << "field `" << f.name << "` saved its default after a change: " << changed[f.name];
+                }
             }
 
         // The component's fields come back as they were; the whole tree is stable from the first load on (a

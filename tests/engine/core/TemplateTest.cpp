@@ -201,7 +201,7 @@ TEST_F(TemplateLoad, EveryRegisteredTypeRoundTrips) {
     GameObject* again = Templates::InstantiateText(first, "saved");
     EXPECT_EQ(Templates::Save(again), first);
 
-    RoundTripEveryRegisteredType({.templatePath = "spark.json"});
+    RoundTripEveryRegisteredType({.templatePath = "spark.json", .skip = {}});
 }
 
 TEST_F(TemplateLoad, AnEarlierRootsHookMayTurnOnALaterRootAndItStaysOn) {

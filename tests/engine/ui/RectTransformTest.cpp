@@ -231,7 +231,7 @@ TEST_F(RectTemplate, AnInstanceOverrideSetsFieldsOnTheInstancesOwnRectTransform)
 
 // Every registered type (the UI's among them) saves, loads and saves to the same JSON.
 TEST_F(RectTemplate, EveryRegisteredTypeRoundTrips) {
-    RoundTripEveryRegisteredType({.templatePath = "button.json"});
+    RoundTripEveryRegisteredType({.templatePath = "button.json", .skip = {}});
 }
 
 } // namespace

@@ -57,7 +57,10 @@ TEST(GameRun, CheckContentDecodesEveryAssetItNames) {
         "settings/DefaultSetting: cannot be decrypted",
     };
     for (const char* e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
-    EXPECT_NE(r.out.find(" " + std::to_string(std::size(expected)) + " errors"), std::string::npos) << r.out;
+    std::string count = ": ";
+    count += std::to_string(std::size(expected));
+    count += " errors";
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
     fs::remove_all(dir);
 }
 
