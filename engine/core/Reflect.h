@@ -253,7 +253,7 @@ void Describe(FieldDesc& f) {
         f.enumSize = sizeof(V);
         f.enumNames = &EnumNamesOf<V>();
     } else if constexpr (std::is_integral_v<V>) {
-        static_assert(sizeof(V) == 4, "integer designer fields are 32-bit");
+        static_assert(sizeof(V) == 4 && std::is_signed_v<V>, "integer designer fields are signed 32-bit");
         f.kind = FieldKind::Int;
     } else if constexpr (std::is_same_v<V, float>)
         f.kind = FieldKind::Float;
