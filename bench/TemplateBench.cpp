@@ -17,13 +17,16 @@
 #include <string>
 #include <unistd.h>
 
-// Heap use of the whole program, counted by the global allocation functions (this benchmark program only).
+// Heap use of the whole program while a load is measured, counted by the global allocation functions (this
+// benchmark program only; outside a measurement they only test a flag).
 namespace {
+std::atomic<bool> s_counting{false};
 std::atomic<long long> s_heap{0}, s_peak{0};
 
 void* Counted(size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
+    if (!s_counting.load(std::memory_order_relaxed)) return p;
     const long long now = s_heap.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                           static_cast<long long>(malloc_usable_size(p));
     long long peak = s_peak.load();
@@ -33,8 +36,20 @@ void* Counted(size_t n) {
 }
 void Uncounted(void* p) noexcept {
     if (!p) return;
-    s_heap.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    if (s_counting.load(std::memory_order_relaxed))
+        s_heap.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
     std::free(p);
+}
+
+// The peak heap growth while f runs.
+template <class F>
+long long PeakGrowth(F&& f) {
+    s_heap.store(0);
+    s_peak.store(0);
+    s_counting.store(true);
+    f();
+    s_counting.store(false);
+    return s_peak.load();
 }
 } // namespace
 
@@ -109,15 +124,13 @@ void BM_DeepestTemplateChain(benchmark::State& state) {
     long long peakGrowth = 0;
     for (auto _ : state) {
         Templates::ClearCache();
-        const long long before = s_heap.load();
-        s_peak.store(before);
         LoadReport rep;
-        GameObject* root = Templates::Instantiate("t0.json", nullptr, &rep);
+        GameObject* root = nullptr;
+        peakGrowth = PeakGrowth([&] { root = Templates::Instantiate("t0.json", nullptr, &rep); });
         if (!root || !rep.Ok()) {
             state.SkipWithError(rep.Joined().c_str());
             break;
         }
-        peakGrowth = s_peak.load() - before;
         World::DestroyImmediate(root);
     }
     const double levels = static_cast<double>(files) * GENERATIONS_PER_FILE;
@@ -133,15 +146,12 @@ void BM_RefuseTwentyThousandNestedChildren(benchmark::State& state) {
     long long peakGrowth = 0;
     for (auto _ : state) {
         Templates::ClearCache();
-        const long long before = s_heap.load();
-        s_peak.store(before);
         LoadReport check;
-        benchmark::DoNotOptimize(Templates::Check("deep.json", check));
+        peakGrowth = PeakGrowth([&] { benchmark::DoNotOptimize(Templates::Check("deep.json", check)); });
         if (check.Ok()) {
             state.SkipWithError("a file nested 40,000 levels deep was accepted");
             break;
         }
-        peakGrowth = s_peak.load() - before;
     }
     state.counters["peakBytes"] = static_cast<double>(peakGrowth);
 }
