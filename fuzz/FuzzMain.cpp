@@ -1,6 +1,8 @@
 // Runs a fuzz target's entry over the files given (or the files in the folders given), for builds without
-// libFuzzer: CI replays the seed corpus this way; a libFuzzer build links its own main instead.
+// libFuzzer: CI replays the seed corpus this way (with mutants of each file when the target has a mutator);
+// a libFuzzer build links its own main instead.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,13 +11,32 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target's structure-aware mutator, when it has one.
+extern "C" __attribute__((weak)) size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                                                unsigned int seed);
 
 namespace {
 int RunFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return 1;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    int runs = 1;
+    // With a mutator: mutants of the file (one to four steps each) from fixed seeds, so that replays are
+    // repeatable.
+    if (LLVMFuzzerCustomMutator) {
+        const size_t maxSize = std::max<size_t>(bytes.size() * 2, 1 << 16);
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            std::vector<uint8_t> buf = bytes;
+            size_t size = buf.size();
+            buf.resize(maxSize);
+            for (unsigned step = 0; step <= seed % 4; ++step)
+                size = LLVMFuzzerCustomMutator(buf.data(), size, maxSize, seed * 7 + step);
+            buf.resize(size);
+            LLVMFuzzerTestOneInput(buf.data(), buf.size());
+            ++runs;
+        }
+    }
+    return runs;
 }
 } // namespace
 

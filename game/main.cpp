@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (parsed.options.checkContent)
         return engine::CheckContent(stdout, stderr, [](engine::LoadReport& r) {
             ContentCheck::CheckTemplateScripts(r);
-            return ContentCheck::CheckLevelOrders(r);
+            return ContentCheck::CheckLevelOrders(r) + ContentCheck::CheckShipped(r);
         });
     // The touch-disabled flag lasts until the end of the next input pass; screen size changes are told
     // before the frame's updates.

@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "enc_settings: cannot read '%s'\n", srcPath.c_str());
         return 1;
     }
-    const Json src = Json::parse(text, nullptr, false);
-    if (src.is_discarded() || !src.is_object()) {
-        std::fprintf(stderr, "enc_settings: '%s' is not a JSON object\n", srcPath.c_str());
+    Json src;
+    std::string why;
+    if (!engine::jsonread::Parse(text, src, &why, false) || !src.is_object()) {
+        std::fprintf(stderr, "enc_settings: '%s' is not a JSON object%s%s\n", srcPath.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
 

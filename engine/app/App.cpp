@@ -3,6 +3,7 @@
 #include "engine/app/FramePacer.h"
 #include "engine/app/Platform.h"
 #include "engine/app/Trace.h"
+#include "engine/core/AssetCheck.h"
 #include "engine/core/Content.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <epoxy/gl.h>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -169,23 +171,43 @@ void Frame::Run(double realSeconds, bool render) {
 int CheckContent(std::FILE* out, std::FILE* err, const std::function<int(LoadReport&)>& extra) {
     namespace fs = std::filesystem;
     const fs::path root = Content::Root();
-    std::vector<std::string> files;
+    std::vector<std::string> files, assets;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json")
-            files.push_back(fs::relative(it->path(), root).generic_string());
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), root).generic_string();
+        if (it->path().extension() == ".json")
+            files.push_back(std::move(rel));
+        else if (AssetChecks::Known(rel))
+            assets.push_back(std::move(rel));
+    }
     if (ec) {
         std::fprintf(err, "dripdale: cannot read the content folder '%s': %s\n", root.c_str(),
                      ec.message().c_str());
         return 1;
     }
     std::sort(files.begin(), files.end());
+    std::sort(assets.begin(), assets.end());
     int checked = 0;
     LoadReport report;
+    std::vector<AssetUse> named;
     for (const std::string& f : files) {
         if (!Templates::IsTemplateFile(f)) continue;
         ++checked;
-        Templates::Check(f, report);
+        Templates::Check(f, report, &named);
+    }
+    // Every asset a field names (reported where it is first named), then every other file of a known kind.
+    std::set<std::string> seen;
+    for (const AssetUse& a : named) {
+        if (!seen.insert(a.path).second) continue;
+        ++checked;
+        if (std::string problem = AssetChecks::Check(a.path); !problem.empty())
+            report.Add(a.where + ": " + problem);
+    }
+    for (const std::string& a : assets) {
+        if (!seen.insert(a).second) continue;
+        ++checked;
+        if (std::string problem = AssetChecks::Check(a); !problem.empty()) report.Add(problem);
     }
     if (extra) checked += extra(report);
     for (const std::string& e : report.errors) std::fprintf(err, "%s\n", e.c_str());

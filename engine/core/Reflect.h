@@ -15,14 +15,17 @@
 
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -69,10 +72,42 @@ struct RecordInfo;
 template <class T>
 class TypeBuilder;
 
+// The names content writes for the values of an enumeration ("kind": "Box"); one table per enum type,
+// filled once by RegisterEnum. Old content with numbers still reads.
+struct EnumNames {
+    std::vector<std::pair<std::string, int64_t>> items;
+    bool flags = false; // a set of bits: any number made of the named values' bits is a value too
+};
+
+template <class E>
+EnumNames& EnumNamesOf() {
+    static EnumNames names;
+    return names;
+}
+
+//   static const bool s_kind = RegisterEnum<Kind>({{"Sphere", Kind::Sphere}, {"Box", Kind::Box}});
+template <class E>
+bool RegisterEnum(std::initializer_list<std::pair<const char*, E>> items) {
+    static_assert(std::is_enum_v<E>);
+    EnumNames& n = EnumNamesOf<E>();
+    n.items.clear();
+    for (auto& [name, value] : items) n.items.emplace_back(name, static_cast<int64_t>(value));
+    return true;
+}
+
+// The same for an enumeration of bit flags: combinations without a name of their own are written as numbers.
+template <class E>
+bool RegisterFlags(std::initializer_list<std::pair<const char*, E>> items) {
+    RegisterEnum<E>(items);
+    EnumNamesOf<E>().flags = true;
+    return true;
+}
+
 struct FieldDesc {
     std::string name;
     FieldKind kind = FieldKind::Int;
-    size_t enumSize = 4; // bytes of an enum's underlying integer
+    size_t enumSize = 4;                  // bytes of an enum's underlying integer
+    const EnumNames* enumNames = nullptr; // the enum's value names (empty until registered)
     // Address of the field inside an instance (a component or a record).
     std::function<void*(void*)> access;
     // ComponentRef: finds the referenced component on an object, stores a target into a field, reads one.
@@ -216,8 +251,9 @@ void Describe(FieldDesc& f) {
     else if constexpr (std::is_enum_v<V>) {
         f.kind = FieldKind::Enum;
         f.enumSize = sizeof(V);
+        f.enumNames = &EnumNamesOf<V>();
     } else if constexpr (std::is_integral_v<V>) {
-        static_assert(sizeof(V) == 4, "integer designer fields are 32-bit");
+        static_assert(sizeof(V) == 4 && std::is_signed_v<V>, "integer designer fields are signed 32-bit");
         f.kind = FieldKind::Int;
     } else if constexpr (std::is_same_v<V, float>)
         f.kind = FieldKind::Float;

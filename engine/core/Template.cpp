@@ -1,7 +1,9 @@
 #include "engine/core/Template.h"
 
+#include "engine/core/AssetCheck.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -48,33 +50,42 @@ const Parsed& Parse(const std::string& path) {
     Parsed p;
     std::string err;
     auto text = Content::ReadText(path, &err);
-    if (!text) {
+    if (!text)
         p.error = err;
-    } else {
-        try {
-            p.json = Json::parse(*text, nullptr, true, true);
-            p.ok = true;
-        } catch (const std::exception& e) {
-            p.error = std::string("invalid JSON: ") + e.what();
-        }
-    }
+    else
+        p.ok = jsonread::Parse(*text, p.json, &p.error);
     return cache.emplace(path, std::move(p)).first->second;
 }
 
-std::string TypeName(const Json& j) {
-    switch (j.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::boolean:
-        return "a boolean";
-    case Json::value_t::string:
-        return "a string";
-    case Json::value_t::array:
-        return "a list";
-    case Json::value_t::object:
-        return "an object";
-    default:
-        return "a number";
+using jsonread::TypeName;
+
+// Template instances nested deeper than this are refused (a chain of files, each naming the next).
+constexpr size_t MAX_TEMPLATE_NESTING = 32;
+// Objects one load may build: shipped scenes hold a few hundred. Template instances multiply (a file of
+// 1,000 instances of a file of 1,000 objects), so the count of the whole load is capped, not each file's.
+constexpr size_t MAX_OBJECTS = 20000;
+
+bool IsScene(const Json& j) {
+    if (!j.is_object()) return false;
+    auto it = j.find("scene");
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+// A scene file holds "scene", "name" and "children" only; name, when given and a string, goes to name.
+void CheckSceneKeys(const std::string& path, const Json& j, LoadReport& rep, std::string* name) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "name") {
+            if (it->is_string()) {
+                if (name) *name = it->get<std::string>();
+            } else {
+                rep.Add(path + ": /name: expected a string, got " + TypeName(*it));
+            }
+        } else if (k == "children") {
+            if (!it->is_array()) rep.Add(path + ": /children: expected a list, got " + TypeName(*it));
+        } else if (k != "scene") {
+            rep.Add(path + ": /: unknown key '" + k + "' in a scene");
+        }
     }
 }
 
@@ -101,6 +112,11 @@ public:
     std::vector<Fixup> _fixups;
     std::vector<Component*> _created;
     std::vector<std::string> _stack; // template files being built, to refuse cycles
+    // The object path being built ("/children/2/children/0"): one buffer that each level appends to and
+    // cuts back, so that memory stays linear in the depth of the tree.
+    std::string _path;
+    std::vector<AssetUse>* _assets = nullptr; // when checking: every asset a field names
+    size_t _objects = 0;                      // objects built so far, against MAX_OBJECTS
 
     void Error(const std::string& where, const std::string& msg) {
         _rep.Add(_file + ": " + (where.empty() ? "/" : where) + ": " + msg);
@@ -113,16 +129,14 @@ public:
 
     // ---- values ------------------------------------------------------------------------------------------
 
+    // n finite floats from a list of n numbers (or one number when n is 1).
     bool ReadFloats(const Json& v, float* out, int n) {
-        if (n == 1 && v.is_number()) {
-            out[0] = v.get<float>();
-            return true;
-        }
+        if (n == 1 && v.is_number()) return jsonread::ReadFloating(v, out[0]).empty();
         if (!v.is_array() || static_cast<int>(v.size()) != n) return false;
-        for (int i = 0; i < n; ++i) {
-            if (!v[static_cast<size_t>(i)].is_number()) return false;
-            out[i] = v[static_cast<size_t>(i)].get<float>();
-        }
+        float tmp[4];
+        for (int i = 0; i < n; ++i)
+            if (!jsonread::ReadFloating(v[static_cast<size_t>(i)], tmp[i]).empty()) return false;
+        std::copy_n(tmp, n, out);
         return true;
     }
 
@@ -131,17 +145,12 @@ public:
                           GameObject* base, Scene* scene, std::string_view typeName) {
         switch (f.kind) {
         case FieldKind::Bool:
-            if (!v.is_boolean()) return "expected true or false, got " + TypeName(v);
-            *static_cast<bool*>(addr) = v.get<bool>();
-            return "";
+            return jsonread::ReadBool(v, *static_cast<bool*>(addr));
         case FieldKind::Int:
-            if (!v.is_number_integer()) return "expected a whole number, got " + TypeName(v);
-            *static_cast<int32_t*>(addr) = v.get<int32_t>();
-            return "";
+            return jsonread::ReadInteger(v, *static_cast<int32_t*>(addr));
         case FieldKind::Enum: {
-            if (!v.is_number_integer())
-                return "expected an enumeration value (a whole number), got " + TypeName(v);
-            int64_t x = v.get<int64_t>();
+            int64_t x = 0;
+            if (std::string msg = jsonread::ReadEnum(v, x, f.enumNames, f.enumSize); !msg.empty()) return msg;
             if (f.enumSize == 1)
                 *static_cast<int8_t*>(addr) = static_cast<int8_t>(x);
             else if (f.enumSize == 2)
@@ -153,17 +162,11 @@ public:
             return "";
         }
         case FieldKind::Float:
-            if (!v.is_number()) return "expected a number, got " + TypeName(v);
-            *static_cast<float*>(addr) = v.get<float>();
-            return "";
+            return jsonread::ReadFloating(v, *static_cast<float*>(addr));
         case FieldKind::Double:
-            if (!v.is_number()) return "expected a number, got " + TypeName(v);
-            *static_cast<double*>(addr) = v.get<double>();
-            return "";
+            return jsonread::ReadFloating(v, *static_cast<double*>(addr));
         case FieldKind::String:
-            if (!v.is_string()) return "expected a string, got " + TypeName(v);
-            *static_cast<std::string*>(addr) = v.get<std::string>();
-            return "";
+            return jsonread::ReadString(v, *static_cast<std::string*>(addr));
         case FieldKind::Vec2:
             if (!ReadFloats(v, &(*static_cast<glm::vec2*>(addr))[0], 2)) return "expected [x, y]";
             return "";
@@ -180,10 +183,16 @@ public:
                 return "";
             }
             if (v.is_object() && v.contains("w")) {
-                if (!ReadFloats(Json::array({v.value("x", 0.0f), v.value("y", 0.0f), v.value("z", 0.0f),
-                                             v.value("w", 1.0f)}),
-                                e, 4))
-                    return "expected {x, y, z, w}";
+                e[0] = e[1] = e[2] = 0.0f;
+                e[3] = 1.0f;
+                const char* keys[4] = {"x", "y", "z", "w"};
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    int k = 0;
+                    while (k < 4 && it.key() != keys[k]) ++k;
+                    if (k == 4) return "unknown key '" + it.key() + "' in a quaternion {x, y, z, w}";
+                    if (std::string msg = jsonread::ReadFloating(*it, e[k]); !msg.empty())
+                        return it.key() + ": " + msg;
+                }
                 glm::quat q(e[3], e[0], e[1], e[2]);
                 // Saved quaternions are unit already; normalising them again would drift the last digit.
                 if (std::abs(glm::length(q) - 1.0f) > 1e-5f) q = glm::normalize(q);
@@ -212,13 +221,15 @@ public:
             if (!v.is_string() && !v.is_null())
                 return "expected a file path under content/, got " + TypeName(v);
             std::string p = v.is_null() ? "" : v.get<std::string>();
-            if (p.find("..") != std::string::npos || (!p.empty() && p[0] == '/'))
-                return "the path '" + p + "' leaves the content folder";
+            if (std::string why; !Content::StaysInside(p, &why)) return why;
             if (f.kind == FieldKind::Template) {
                 static_cast<TemplateRef*>(addr)->path = p;
                 if (!p.empty() && !Parse(p).ok) return "template '" + p + "': " + Parse(p).error;
             } else {
                 static_cast<AssetRef*>(addr)->path = p;
+                if (_assets && !p.empty())
+                    _assets->push_back({p, _file + ": " + (where.empty() ? "/" : where) + " (" +
+                                               std::string(typeName) + "): field `" + f.name + "`"});
             }
             return "";
         }
@@ -300,8 +311,8 @@ public:
                 else
                     Error(where + "/transform/rot", msg);
             } else if (k == "scale") {
-                if (it->is_number())
-                    tr->SetLocalScale(glm::vec3(it->get<float>()));
+                if (it->is_number() && ReadFloats(*it, e, 1))
+                    tr->SetLocalScale(glm::vec3(e[0]));
                 else if (ReadFloats(*it, e, 3))
                     tr->SetLocalScale({e[0], e[1], e[2]});
                 else
@@ -389,6 +400,13 @@ public:
             Error(where, "an object is a JSON object");
             return nullptr;
         }
+        if (_objects >= MAX_OBJECTS) {
+            if (_objects++ == MAX_OBJECTS)
+                Error(where, "more than " + std::to_string(MAX_OBJECTS) +
+                                 " objects in one load; the rest is left out");
+            return nullptr;
+        }
+        ++_objects;
         std::unique_ptr<GameObject> g;
         GameObject* myBase = base;
         if (j.contains("template")) {
@@ -397,6 +415,15 @@ public:
                 return nullptr;
             }
             std::string path = j["template"].get<std::string>();
+            if (std::string why; !Content::StaysInside(path, &why)) {
+                Error(where + "/template", why);
+                return nullptr;
+            }
+            if (_stack.size() >= MAX_TEMPLATE_NESTING) {
+                Error(where + "/template", "template instances nested deeper than " +
+                                               std::to_string(MAX_TEMPLATE_NESTING) + " files");
+                return nullptr;
+            }
             for (auto& s : _stack)
                 if (s == path) {
                     Error(where + "/template", "template '" + path + "' includes itself");
@@ -408,15 +435,16 @@ public:
                 return nullptr;
             }
             _stack.push_back(path);
-            std::string savedFile = _file;
+            std::string savedFile = std::move(_file), savedPath = std::move(_path);
             _file = path;
-            g = Build(p.json, "", nullptr, nullptr);
-            _file = savedFile;
+            _path.clear();
+            g = Build(p.json, _path, nullptr, nullptr);
+            _file = std::move(savedFile);
+            _path = std::move(savedPath);
             _stack.pop_back();
             if (!g) return nullptr;
         } else {
-            g = std::make_unique<GameObject>(j.value("name", std::string("GameObject")));
-            if (!j.contains("name") || !j["name"].is_string()) g->name = "GameObject";
+            g = std::make_unique<GameObject>("GameObject");
         }
         if (!myBase && !scene) myBase = g.get();
 
@@ -440,9 +468,9 @@ public:
                     Error(where + "/tag", "expected a string");
             } else if (k == "layer") {
                 int layer = -1;
-                if (v.is_number_integer())
-                    layer = v.get<int>();
-                else if (v.is_string())
+                if (v.is_number_integer()) {
+                    if (!jsonread::ReadInteger(v, layer).empty()) layer = -1;
+                } else if (v.is_string())
                     layer = Layers::IndexOf(v.get<std::string>());
                 if (layer < 0 || layer >= Layers::COUNT)
                     Error(where + "/layer", "expected a layer name or a number 0..31, got " + v.dump());
@@ -462,8 +490,12 @@ public:
                     Error(where + "/children", "expected a list");
                     continue;
                 }
+                assert(&where == &_path && "Build runs on the loader's path buffer");
                 for (size_t i = 0; i < v.size(); ++i) {
-                    auto child = Build(v[i], where + "/children/" + std::to_string(i), myBase, scene);
+                    const size_t mark = _path.size();
+                    _path += "/children/" + std::to_string(i);
+                    auto child = Build(v[i], _path, myBase, scene);
+                    _path.resize(mark);
                     if (!child) continue;
                     child->_parent = g.get();
                     g->_children.push_back(std::move(child));
@@ -475,6 +507,18 @@ public:
             }
         }
         return g;
+    }
+
+    // Builds a tree from its top (path: where it sits in its file). Anything the checks above missed is
+    // reported, not thrown.
+    std::unique_ptr<GameObject> BuildRoot(const Json& j, std::string path, GameObject* base, Scene* scene) {
+        _path = std::move(path);
+        try {
+            return Build(j, _path, base, scene);
+        } catch (const std::exception& e) {
+            Error(_path, std::string("cannot be built: ") + e.what());
+            return nullptr;
+        }
     }
 
     // ---- references --------------------------------------------------------------------------------------
@@ -593,7 +637,7 @@ GameObject* Templates::Instantiate(const std::string& path, GameObject* parent, 
     }
     TemplateLoader L(path, rep);
     L._stack.push_back(path);
-    auto root = L.Build(p.json, "", nullptr, nullptr);
+    auto root = L.BuildRoot(p.json, "", nullptr, nullptr);
     if (!root) return nullptr;
     return TemplateLoader::Place(L, std::move(root), parent);
 }
@@ -603,14 +647,12 @@ GameObject* Templates::InstantiateText(std::string_view json, const std::string&
     LoadReport local;
     LoadReport& rep = report ? *report : local;
     Json j;
-    try {
-        j = Json::parse(json, nullptr, true, true);
-    } catch (const std::exception& e) {
-        rep.Add(label + ": invalid JSON: " + e.what());
+    if (std::string why; !jsonread::Parse(json, j, &why)) {
+        rep.Add(label + ": " + why);
         return nullptr;
     }
     TemplateLoader L(label, rep);
-    auto root = L.Build(j, "", nullptr, nullptr);
+    auto root = L.BuildRoot(j, "", nullptr, nullptr);
     if (!root) return nullptr;
     return TemplateLoader::Place(L, std::move(root), parent);
 }
@@ -655,15 +697,13 @@ bool SceneBuild::Parse() {
         m.rep.Add(m.path + ": " + p.error);
         return false;
     }
-    if (!p.json.is_object() || !p.json.value("scene", false)) {
+    if (!IsScene(p.json)) {
         m.rep.Add(m.path + ": not a scene (a scene template has \"scene\": true)");
         return false;
     }
     m.json = p.json;
-    m.name = m.json.value("name", m.path);
-    for (auto it = m.json.begin(); it != m.json.end(); ++it)
-        if (it.key() != "scene" && it.key() != "name" && it.key() != "children")
-            m.rep.Add(m.path + ": /: unknown key '" + it.key() + "' in a scene");
+    m.name = m.path;
+    CheckSceneKeys(m.path, m.json, m.rep, &m.name);
     m.loader._stack.push_back(m.path);
     m.parsed = true;
     return true;
@@ -671,7 +711,8 @@ bool SceneBuild::Parse() {
 
 int SceneBuild::RootCount() const {
     const Json& j = _impl->json;
-    return j.contains("children") && j["children"].is_array() ? static_cast<int>(j["children"].size()) : 0;
+    auto it = j.find("children");
+    return it != j.end() && it->is_array() ? static_cast<int>(it->size()) : 0;
 }
 
 int SceneBuild::BuiltCount() const {
@@ -683,7 +724,7 @@ bool SceneBuild::BuildNext() {
     assert(m.parsed && !m.resolved && "SceneBuild::BuildNext belongs between Parse and Resolve");
     if (m.next >= static_cast<size_t>(RootCount())) return false;
     size_t i = m.next++;
-    auto r = m.loader.Build(m.json["children"][i], "/children/" + std::to_string(i), nullptr, &m.staging);
+    auto r = m.loader.BuildRoot(m.json["children"][i], "/children/" + std::to_string(i), nullptr, &m.staging);
     if (r) m.roots.push_back(std::move(r));
     return true;
 }
@@ -728,25 +769,35 @@ Scene* Templates::PlaceScene(const std::string& name, const std::string& path,
     return scene;
 }
 
-bool Templates::Check(const std::string& path, LoadReport& report) {
+bool Templates::Check(const std::string& path, LoadReport& report, std::vector<AssetUse>* assets) {
     size_t before = report.errors.size();
     const Parsed& p = Parse(path);
     if (!p.ok) {
         report.Add(path + ": " + p.error);
         return false;
     }
-    if (p.json.is_object() && p.json.value("scene", false)) {
+    if (p.json.is_object() && p.json.contains("scene") && !p.json["scene"].is_boolean()) {
+        report.Add(path + ": /scene: expected true or false, got " + TypeName(p.json["scene"]));
+        return false;
+    }
+    if (IsScene(p.json)) {
         // Scenes are checked as a tree under a throwaway holder: references start at a root's name.
-        Json holder = {{"name", ""}, {"children", p.json.value("children", Json::array())}};
+        CheckSceneKeys(path, p.json, report, nullptr);
+        auto children = p.json.find("children");
+        Json holder = {
+            {"name", ""},
+            {"children", children != p.json.end() && children->is_array() ? *children : Json::array()}};
         TemplateLoader L(path, report);
+        L._assets = assets;
         L._stack.push_back(path);
-        auto root = L.Build(holder, "", nullptr, nullptr);
+        auto root = L.BuildRoot(holder, "", nullptr, nullptr);
         if (root) L.Resolve(nullptr);
         return report.errors.size() == before;
     }
     TemplateLoader L(path, report);
+    L._assets = assets;
     L._stack.push_back(path);
-    auto root = L.Build(p.json, "", nullptr, nullptr);
+    auto root = L.BuildRoot(p.json, "", nullptr, nullptr);
     if (root) L.Resolve(nullptr);
     // Nothing ran a hook; the tree is freed as it is.
     return report.errors.size() == before;
@@ -790,11 +841,13 @@ Json WriteValue(const void* addr, const FieldDesc& f, const GameObject* root) {
         return *static_cast<const bool*>(addr);
     case FieldKind::Int:
         return *static_cast<const int32_t*>(addr);
-    case FieldKind::Enum:
-        if (f.enumSize == 1) return *static_cast<const int8_t*>(addr);
-        if (f.enumSize == 2) return *static_cast<const int16_t*>(addr);
-        if (f.enumSize == 8) return *static_cast<const int64_t*>(addr);
-        return *static_cast<const int32_t*>(addr);
+    case FieldKind::Enum: {
+        int64_t v = f.enumSize == 1   ? *static_cast<const int8_t*>(addr)
+                    : f.enumSize == 2 ? *static_cast<const int16_t*>(addr)
+                    : f.enumSize == 8 ? *static_cast<const int64_t*>(addr)
+                                      : *static_cast<const int32_t*>(addr);
+        return jsonread::WriteEnum(v, f.enumNames);
+    }
     case FieldKind::Float:
         return *static_cast<const float*>(addr);
     case FieldKind::Double:

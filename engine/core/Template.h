@@ -30,6 +30,7 @@ namespace engine {
 
 class GameObject;
 class Scene;
+struct AssetUse;
 
 struct LoadReport {
     std::vector<std::string> errors;
@@ -53,8 +54,9 @@ public:
                                        GameObject* parent = nullptr, LoadReport* report = nullptr);
     // Loads a scene template (see World::LoadScene).
     static Scene* LoadScene(const std::string& path, bool additive, LoadReport* report = nullptr);
-    // Builds the template without running any hook, reports every error, and frees it again.
-    static bool Check(const std::string& path, LoadReport& report);
+    // Builds the template without running any hook, reports every error, and frees it again. assets, when
+    // given, gets every asset file a field names.
+    static bool Check(const std::string& path, LoadReport& report, std::vector<AssetUse>* assets = nullptr);
     // The object tree as template JSON (references as paths from root).
     static std::string Save(const GameObject* root);
     // Whether a file under content/ holds an object tree (a template or scene) rather than other data.

@@ -21,6 +21,10 @@ namespace engine {
 
 namespace {
 const bool s_registered = RegisterComponent<Camera>("Camera");
+// Content writes these by name.
+const bool s_enumNames = RegisterEnum<CameraClear>({{"Color", CameraClear::Color},
+                                                    {"DepthOnly", CameraClear::DepthOnly},
+                                                    {"Nothing", CameraClear::Nothing}});
 
 struct Screen {
     bool set = false;

@@ -1,6 +1,7 @@
 #include "engine/gfx/Material.h"
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonRead.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
@@ -30,11 +31,13 @@ const PropertySet& IdentityObject() {
 }
 
 // Reads one entry of "properties"; returns "" or what was wrong.
-std::string ReadProperty(Material& m, const std::string& name, const nlohmann::json& v) {
+std::string ReadProperty(Material& m, const std::string& name, const jsonread::Json& v) {
     if (v.is_boolean()) {
         m.SetFloat(name, v.get<bool>() ? 1.0f : 0.0f);
     } else if (v.is_number()) {
-        m.SetFloat(name, v.get<float>());
+        float f = 0.0f;
+        if (std::string why = jsonread::ReadFloating(v, f); !why.empty()) return why;
+        m.SetFloat(name, f);
     } else if (v.is_string()) {
         std::string s = v.get<std::string>();
         if (!s.empty() && s[0] == '#') {
@@ -42,13 +45,16 @@ std::string ReadProperty(Material& m, const std::string& name, const nlohmann::j
             if (!c) return "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"";
             m.SetColor(name, *c);
         } else {
+            if (std::string why; !Content::StaysInside(s, &why)) return why;
             std::shared_ptr<Texture2D> t = Texture2D::Load(s);
             if (!t) return "cannot load the texture '" + s + "'";
             m.SetTexture(name, t);
         }
     } else if (v.is_array()) {
-        if (!std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_number(); }))
-            return "expected an array of numbers";
+        float probe = 0.0f;
+        if (!std::all_of(v.begin(), v.end(),
+                         [&](const jsonread::Json& e) { return jsonread::ReadFloating(e, probe).empty(); }))
+            return "expected an array of finite numbers";
         if (v.size() >= 2 && v.size() <= 4) {
             glm::vec4 vec(0.0f);
             for (size_t i = 0; i < v.size(); ++i) vec[static_cast<int>(i)] = v[i].get<float>();
@@ -71,11 +77,10 @@ std::string ReadProperty(Material& m, const std::string& name, const nlohmann::j
 Material::Material(std::shared_ptr<Shader> shader) : _shader(std::move(shader)) {}
 
 std::shared_ptr<Material> Material::FromJson(std::string_view json, const std::string& label) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json, nullptr, true, true);
-    } catch (const nlohmann::json::exception& e) {
-        Graphics::ReportError("material " + label + ": not valid JSON: " + e.what());
+    jsonread::Json doc;
+    if (std::string why; !jsonread::Parse(json, doc, &why)) {
+        if (why.rfind("invalid JSON: ", 0) == 0) why.erase(0, 14);
+        Graphics::ReportError("material " + label + ": not valid JSON: " + why);
         return nullptr;
     }
     auto fail = [&](const std::string& where, const std::string& what) {
@@ -89,14 +94,16 @@ std::shared_ptr<Material> Material::FromJson(std::string_view json, const std::s
         fail("shader", "expected the path of a shader file");
         return nullptr;
     }
-    auto m = std::make_shared<Material>(Shader::Load(doc["shader"].get<std::string>()));
+    const std::string shaderPath = doc["shader"].get<std::string>();
+    if (std::string why; !Content::StaysInside(shaderPath, &why)) {
+        fail("shader", why);
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>(Shader::Load(shaderPath));
     for (const auto& [key, value] : doc.items()) {
         if (key == "shader") continue;
         if (key == "queue") {
-            if (value.is_number_integer())
-                m->renderQueue = value.get<int>();
-            else
-                fail(key, "expected a whole number");
+            if (std::string why = jsonread::ReadInteger(value, m->renderQueue); !why.empty()) fail(key, why);
         } else if (key == "keywords") {
             if (!value.is_array()) {
                 fail(key, "expected an array of keyword names");

@@ -9,6 +9,15 @@ namespace engine {
 
 namespace {
 const bool s_registered = RegisterComponent<MeshRenderer>("MeshRenderer");
+// Content writes these by name.
+const bool s_enumNames = RegisterEnum<MeshKind>({{"None", MeshKind::None},
+                                                 {"Grid", MeshKind::Grid},
+                                                 {"Sphere", MeshKind::Sphere},
+                                                 {"Disc", MeshKind::Disc},
+                                                 {"Ring", MeshKind::Ring},
+                                                 {"Box", MeshKind::Box},
+                                                 {"Cylinder", MeshKind::Cylinder},
+                                                 {"Cone", MeshKind::Cone}});
 
 std::vector<MeshRenderer*>& List() {
     static std::vector<MeshRenderer*> renderers;

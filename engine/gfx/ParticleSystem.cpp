@@ -16,6 +16,11 @@ namespace engine {
 
 namespace {
 const bool s_registered = RegisterComponent<ParticleSystem>("ParticleSystem");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<ParticleShape>({{"Sphere", ParticleShape::Sphere}, {"Circle", ParticleShape::Circle}}) &&
+    RegisterEnum<ParticleSpace>({{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}}) &&
+    RegisterEnum<ParticleBlend>({{"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive}});
 
 constexpr float GRAVITY = 9.81f;     // m/s^2
 constexpr int MAX_CAPACITY = 100000; // a designer value beyond this is taken as this

@@ -14,6 +14,18 @@ using detail::ToGlm;
 
 namespace {
 const bool s_registered = RegisterComponent<Rigidbody>("Rigidbody");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterFlags<RigidbodyConstraints>({{"None", RigidbodyConstraints::None},
+                                         {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+                                         {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+                                         {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+                                         {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+                                         {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+                                         {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+                                         {"FreezePosition", RigidbodyConstraints::FreezePosition},
+                                         {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+                                         {"FreezeAll", RigidbodyConstraints::FreezeAll}});
 } // namespace
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& b) {

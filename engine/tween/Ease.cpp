@@ -1,5 +1,7 @@
 #include "engine/tween/Ease.h"
 
+#include "engine/core/Reflect.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,38 @@
 namespace engine {
 
 namespace {
+// Content writes eases by name ("EaseShow": "OutCubic").
+const bool s_easeNames = RegisterEnum<Ease>({{"Linear", Ease::Linear},
+                                             {"InSine", Ease::InSine},
+                                             {"OutSine", Ease::OutSine},
+                                             {"InOutSine", Ease::InOutSine},
+                                             {"InQuad", Ease::InQuad},
+                                             {"OutQuad", Ease::OutQuad},
+                                             {"InOutQuad", Ease::InOutQuad},
+                                             {"InCubic", Ease::InCubic},
+                                             {"OutCubic", Ease::OutCubic},
+                                             {"InOutCubic", Ease::InOutCubic},
+                                             {"InQuart", Ease::InQuart},
+                                             {"OutQuart", Ease::OutQuart},
+                                             {"InOutQuart", Ease::InOutQuart},
+                                             {"InQuint", Ease::InQuint},
+                                             {"OutQuint", Ease::OutQuint},
+                                             {"InOutQuint", Ease::InOutQuint},
+                                             {"InExpo", Ease::InExpo},
+                                             {"OutExpo", Ease::OutExpo},
+                                             {"InOutExpo", Ease::InOutExpo},
+                                             {"InCirc", Ease::InCirc},
+                                             {"OutCirc", Ease::OutCirc},
+                                             {"InOutCirc", Ease::InOutCirc},
+                                             {"InElastic", Ease::InElastic},
+                                             {"OutElastic", Ease::OutElastic},
+                                             {"InOutElastic", Ease::InOutElastic},
+                                             {"InBack", Ease::InBack},
+                                             {"OutBack", Ease::OutBack},
+                                             {"InOutBack", Ease::InOutBack},
+                                             {"InBounce", Ease::InBounce},
+                                             {"OutBounce", Ease::OutBounce},
+                                             {"InOutBounce", Ease::InOutBounce}});
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr float BACK = 1.70158f;

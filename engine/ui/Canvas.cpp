@@ -19,6 +19,14 @@ namespace {
 
 const bool s_registered =
     RegisterComponent<Canvas>("Canvas") && RegisterComponent<CanvasScaler>("CanvasScaler");
+// Content writes these by name.
+const bool s_enumNames = RegisterEnum<CanvasScaler::ScaleMode>(
+                             {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+                              {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}}) &&
+                         RegisterEnum<CanvasScaler::ScreenMatchMode>(
+                             {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
+                              {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+                              {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
 
 // Enabled canvases on active objects, in the order they were enabled.
 std::vector<Canvas*>& EnabledCanvases() {

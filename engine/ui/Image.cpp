@@ -12,6 +12,15 @@ namespace engine {
 namespace {
 
 const bool s_registered = RegisterComponent<Image, Graphic>("Image");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<ImageType>(
+        {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}}) &&
+    RegisterEnum<FillMethod>({{"Horizontal", FillMethod::Horizontal},
+                              {"Vertical", FillMethod::Vertical},
+                              {"Radial90", FillMethod::Radial90},
+                              {"Radial180", FillMethod::Radial180},
+                              {"Radial360", FillMethod::Radial360}});
 
 // Texel coordinates are a linear map of the rect's points onto the sprite's texels.
 struct UvMap {

@@ -8,6 +8,16 @@ namespace engine {
 
 namespace {
 const bool s_registered = RegisterComponent<RectTransform, Transform>("RectTransform");
+// Content writes these by name.
+const bool s_enumNames = RegisterEnum<TextAnchor>({{"UpperLeft", TextAnchor::UpperLeft},
+                                                   {"UpperCenter", TextAnchor::UpperCenter},
+                                                   {"UpperRight", TextAnchor::UpperRight},
+                                                   {"MiddleLeft", TextAnchor::MiddleLeft},
+                                                   {"MiddleCenter", TextAnchor::MiddleCenter},
+                                                   {"MiddleRight", TextAnchor::MiddleRight},
+                                                   {"LowerLeft", TextAnchor::LowerLeft},
+                                                   {"LowerCenter", TextAnchor::LowerCenter},
+                                                   {"LowerRight", TextAnchor::LowerRight}});
 } // namespace
 
 void RectTransform::Reflect(TypeBuilder<RectTransform>& b) {

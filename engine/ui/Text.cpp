@@ -11,6 +11,13 @@ namespace engine {
 namespace {
 
 const bool s_registered = RegisterComponent<Text, Graphic>("Text");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<FontStyle>({{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}}) &&
+    RegisterEnum<HorizontalWrapMode>(
+        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}}) &&
+    RegisterEnum<VerticalWrapMode>(
+        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
 
 struct Line {
     size_t begin, end; // code points [begin, end)

@@ -1,12 +1,18 @@
 #include "game/core/ContentCheck.h"
 
+#include "engine/core/AssetCheck.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
 #include "game/scripting/ScriptCheck.h"
+#include "game/core/LvBGColorTable.h"
+#include "game/persistence/EncStr.h"
+#include "game/persistence/Useful.h"
+#include "game/services/AppSettingM.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,7 +50,50 @@ void CheckLevel(const std::string& where, const std::string& path, GameObject* h
     for (const std::string& e : GOAP::CheckScripts(g)) bad(e);
 }
 
+// Data files that fields name (a level order, a colour table): they parse as the game reads them.
+std::string CheckDataFile(const std::string& path, const std::string& text) {
+    std::string error;
+    if (text.find("\"LvDataList\"") != std::string::npos) {
+        LevelOrder order;
+        return order.Load(path, &error) ? "" : error;
+    }
+    if (text.find("\"BGList\"") != std::string::npos) {
+        LvBGColorTable table;
+        return table.LoadText(text, path, &error) ? "" : error;
+    }
+    jsonread::Json j;
+    return jsonread::Parse(text, j, &error) ? "" : error;
+}
+
+const bool s_jsonCheck = AssetChecks::Register(".json", CheckDataFile);
+
 } // namespace
+
+int ContentCheck::CheckShipped(LoadReport& report) {
+    // The first scene the game loads.
+    const std::string loading = "scenes/Loading.json";
+    if (std::string why; !Content::ReadText(loading, &why))
+        report.Add(loading + ": the game starts with this scene: " + why);
+    else if (!Templates::IsTemplateFile(loading))
+        report.Add(loading + ": the game starts with this scene, but it holds no object tree");
+    // The shipped default settings decrypt to a settings object.
+    const std::string settings = AppSettingM::IncludePath();
+    std::string why;
+    if (auto bytes = Content::ReadText(settings, &why); !bytes) {
+        report.Add(settings + ": " + why);
+    } else {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes->data());
+        const std::string json =
+            EncStr::DecDataFrByte(std::span(p, bytes->size()), AppSettingM::ENC_HEAD_DEFT);
+        AppSettingM::AppSetting dat;
+        if (json.empty())
+            report.Add(settings +
+                       ": cannot be decrypted (damaged, or encrypted with another pass phrase and salt)");
+        else if (!Useful::JsonToDataOverwrite(json, dat))
+            report.Add(settings + ": decrypts to something that is not a JSON object");
+    }
+    return 2;
+}
 
 int ContentCheck::CheckLevelOrders(LoadReport& report) {
     namespace fs = std::filesystem;

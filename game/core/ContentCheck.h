@@ -1,6 +1,7 @@
 #pragma once
-// What `dripdale --check-content` checks beyond the object trees: every level order under content/levels/
-// and each level it names, as the catalogue will load them.
+// What `dripdale --check-content` checks beyond the object trees and assets: every level order under
+// content/levels/ and each level it names, as the catalogue will load them, and the files the game starts
+// from.
 
 namespace engine {
 struct LoadReport;
@@ -15,4 +16,7 @@ public:
     // levels' scripts are checked with their orders), naming the file; the files themselves are counted by
     // the template check.
     static void CheckTemplateScripts(engine::LoadReport& report);
+    // The files the game cannot start well without: the loading scene, and the shipped default settings
+    // (they must decrypt). Returns how many files were checked.
+    static int CheckShipped(engine::LoadReport& report);
 };

@@ -17,6 +17,13 @@ const bool s_registered =
     RegisterComponent<AutoRotate>("AutoRotate") && RegisterComponent<RandamSize>("RandamSize") &&
     RegisterComponent<ResetTraOnDeactivate>("ResetTraOnDeactivate") &&
     RegisterComponent<TraConvert>("TraConvert");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<TraConvert::Typ>({{"LPos", TraConvert::Typ::LPos},
+                                   {"LRot", TraConvert::Typ::LRot},
+                                   {"Scale", TraConvert::Typ::Scale}}) &&
+    RegisterEnum<TraConvert::Axis>(
+        {{"X", TraConvert::Axis::X}, {"Y", TraConvert::Axis::Y}, {"Z", TraConvert::Axis::Z}});
 
 float Read(const Transform* t, TraConvert::Typ typ, TraConvert::Axis axis) {
     glm::vec3 v = typ == TraConvert::Typ::LPos   ? t->LocalPosition()

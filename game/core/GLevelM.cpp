@@ -3,6 +3,7 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/core/LevelM.h"
@@ -34,20 +35,30 @@ bool LevelOrder::Load(const std::string& path, std::string* error) {
         return false;
     };
     if (!text) return fail(why);
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false, true);
-    if (doc.is_discarded()) return fail("not valid JSON");
-    if (!doc.is_object() || !doc.contains("LvDataList") || !doc["LvDataList"].is_array())
+    jsonread::Json doc;
+    if (!jsonread::Parse(*text, doc, &why)) return fail(why);
+    auto list = doc.is_object() ? doc.find("LvDataList") : doc.end();
+    if (!doc.is_object() || list == doc.end() || !list->is_array())
         return fail("expected {\"LvDataList\": [{\"Tpl\": \"level.json\"}, ...]}");
-    // Template paths are relative to the order file's folder (kept relative to content/ when it is).
+    // Template paths are relative to the order file's folder (kept relative to content/ when it is), and stay
+    // inside their root: the content folder, or the order's own folder when the order lies outside content/.
     std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    const bool outsideContent = Content::Resolve(path) == path;
     int i = 0;
-    for (const auto& e : doc["LvDataList"]) {
-        if (!e.is_object() || !e.contains("Tpl") || !e["Tpl"].is_string() ||
-            e["Tpl"].get<std::string>().empty())
-            return fail("LvDataList/" + std::to_string(i) + ": expected {\"Tpl\": \"<level file>\"}");
-        std::filesystem::path p(e["Tpl"].get<std::string>());
+    for (const auto& e : *list) {
+        const std::string where = "LvDataList/" + std::to_string(i);
+        auto tpl = e.is_object() ? e.find("Tpl") : e.end();
+        if (!e.is_object() || tpl == e.end() || !tpl->is_string() || tpl->get<std::string>().empty())
+            return fail(where + ": expected {\"Tpl\": \"<level file>\"}");
+        const std::string name = tpl->get<std::string>();
         LevelDataStruct d;
-        d.Tpl.path = p.is_absolute() ? p.string() : (dir / p).lexically_normal().string();
+        d.Tpl.path = (dir / name).lexically_normal().generic_string();
+        // "./order.json" keeps its levels beside it, not under content/.
+        if (outsideContent && std::filesystem::path(d.Tpl.path).is_relative() &&
+            d.Tpl.path.rfind("../", 0) != 0)
+            d.Tpl.path = "./" + d.Tpl.path;
+        if (!Content::StaysInside(outsideContent ? name : d.Tpl.path, &why))
+            return fail(where + ": Tpl: " + why);
         LvDataList.push_back(std::move(d));
         ++i;
     }

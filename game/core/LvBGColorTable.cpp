@@ -1,6 +1,7 @@
 #include "game/core/LvBGColorTable.h"
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,11 +46,7 @@ bool LvBGColorTable::LoadText(std::string_view text, const std::string& label, s
         return false;
     };
     Json j;
-    try {
-        j = Json::parse(text, nullptr, true, true);
-    } catch (const std::exception& e) {
-        return fail(std::string("invalid JSON: ") + e.what());
-    }
+    if (std::string why; !engine::jsonread::Parse(text, j, &why)) return fail(why);
     if (!j.is_object() || !j.contains("BGList") || !j["BGList"].is_array())
         return fail("expected {\"BGList\": [{\"LvID\", \"Top\", \"Btm\"}, ...]}");
     const Json& list = j["BGList"];

@@ -12,6 +12,10 @@ namespace {
 const bool s_registered = RegisterComponent<MarkerRef>("MarkerRef") &&
                           RegisterComponent<MarkerFocus, FocusPoint>("MarkerFocus") &&
                           RegisterComponent<MarkerGem>("MarkerGem");
+// Content writes these by name.
+const bool s_enumNames = RegisterEnum<MarkerRef::TypPos>({{"Land", MarkerRef::TypPos::Land},
+                                                          {"Float", MarkerRef::TypPos::Float},
+                                                          {"Fix", MarkerRef::TypPos::Fix}});
 
 glm::vec3 Placed(MarkerRef::TypPos typ, float heightFromLand, glm::vec3 own) {
     switch (typ) {

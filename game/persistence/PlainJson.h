@@ -2,8 +2,9 @@
 // Plain-record JSON, the format of the save data and of the downloaded settings.
 //
 // A record is a JSON object of its fields in declaration order; texts are strings, integers and floats are
-// numbers, booleans true/false, an enumeration its integer value, a list an array. On reading, a missing key
-// or a value of the wrong type (or out of the field's range) leaves the field as it was, which for a new
+// numbers, booleans true/false, an enumeration its integer value (its name is read too), a list an array.
+// Values are read by the same checked readers as templates (engine/core/JsonRead.h). On reading, a missing
+// key or a value of the wrong type (or out of the field's range) leaves the field as it was, which for a new
 // record is its constructor's default; unknown keys are ignored; list elements of the wrong type are
 // skipped. A record describes its fields once, for the writer and the reader alike:
 //
@@ -22,9 +23,9 @@
 // A nested record is read (and its after-read step run) even when its key is missing. This header pulls in
 // nlohmann/json: include it from sources only.
 
-#include <cmath>
+#include "engine/core/JsonRead.h"
+
 #include <cstdint>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -48,23 +49,6 @@ template <class T>
 concept Record = requires(FieldWriter<T>& w) {
     T::Reflect(w);
 };
-
-template <class I>
-bool ReadInteger(const Json& j, I& v) {
-    if (!j.is_number_integer()) return false;
-    if (j.is_number_unsigned()) {
-        const std::uint64_t u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return false;
-        v = static_cast<I>(u);
-        return true;
-    }
-    const std::int64_t s = j.get<std::int64_t>();
-    if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-        (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
-        return false;
-    v = static_cast<I>(s);
-    return true;
-}
 
 } // namespace detail
 
@@ -145,27 +129,15 @@ Json Write(V& v) {
 template <class V>
 bool Read(const Json& j, V& v) {
     if constexpr (std::is_same_v<V, bool>) {
-        if (!j.is_boolean()) return false;
-        v = j.get<bool>();
-        return true;
+        return engine::jsonread::ReadBool(j, v).empty();
     } else if constexpr (std::is_enum_v<V>) {
-        std::underlying_type_t<V> u{};
-        if (!detail::ReadInteger(j, u)) return false;
-        v = static_cast<V>(u);
-        return true;
+        return engine::jsonread::ReadEnumOf(j, v).empty();
     } else if constexpr (std::is_integral_v<V>) {
-        return detail::ReadInteger(j, v);
+        return engine::jsonread::ReadInteger(j, v).empty();
     } else if constexpr (std::is_floating_point_v<V>) {
-        if (!j.is_number()) return false;
-        const double d = j.get<double>();
-        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<V>::max()))
-            return false;
-        v = static_cast<V>(d);
-        return true;
+        return engine::jsonread::ReadFloating(j, v).empty();
     } else if constexpr (std::is_same_v<V, std::string>) {
-        if (!j.is_string()) return false;
-        v = j.get<std::string>();
-        return true;
+        return engine::jsonread::ReadString(j, v).empty();
     } else if constexpr (detail::IsVector<V>::value) {
         if (!j.is_array()) return false;
         V list;
@@ -190,13 +162,13 @@ std::string ToText(T& rec) {
     return Write(rec).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Fills rec from a JSON object text. False, with rec untouched, for empty text, text that does not parse, or
-// a document that is not an object.
+// Fills rec from a JSON object text. False, with rec untouched, for empty text, text that does not parse (or
+// nests deeper than the reader's limit), or a document that is not an object.
 template <class T>
 bool FromText(std::string_view text, T& rec) {
     if (text.empty()) return false;
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!j.is_object()) return false;
+    Json j;
+    if (!engine::jsonread::Parse(text, j, nullptr, false) || !j.is_object()) return false;
     detail::ReadRecord(j, rec);
     return true;
 }

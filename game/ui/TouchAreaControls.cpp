@@ -14,7 +14,10 @@ const bool s_registered = RegisterComponent<UITapGuard>("UITapGuard") &&
                           RegisterComponent<UIPassTchDragEvent>("UIPassTchDragEvent") &&
                           RegisterComponent<UITchCatcher>("UITchCatcher") &&
                           RegisterComponent<UITchCatcherForRoot, UITchCatcher>("UITchCatcherForRoot");
-}
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<AxisType>({{"X_Holizontal", AxisType::X_Holizontal}, {"Y_Vertical", AxisType::Y_Vertical}});
+} // namespace
 
 void UITapGuard::OnFirstTchDrag(PointerEventData& p, bool) {
     glm::vec2 d = (p.pressPosition - p.position) * ScSizeM::RevScrnShort();

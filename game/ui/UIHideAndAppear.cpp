@@ -12,7 +12,12 @@ using namespace engine;
 namespace {
 const bool s_registered = RegisterComponent<UIHideAndAppear>("UIHideAndAppear") &&
                           RegisterComponent<UIHideWhileMainScTch, UIHideAndAppear>("UIHideWhileMainScTch");
-}
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<UIHideAndAppear::DefaultState>({{"NotSet", UIHideAndAppear::DefaultState::NotSet},
+                                                 {"Show", UIHideAndAppear::DefaultState::Show},
+                                                 {"Hide", UIHideAndAppear::DefaultState::Hide}});
+} // namespace
 
 namespace {
 // Buttons can fade a part in or out: "Show" and "Hide" (animated) on a UIHideAndAppear or its object.

@@ -1,6 +1,7 @@
 #include "engine/core/Template.h"
 
 #include "Recorder.h"
+#include "RoundTrip.h"
 #include "engine/core/Content.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
@@ -192,24 +193,15 @@ TEST_F(TemplateLoad, ScenesResolveReferencesAcrossRootsAndLoadAdditively) {
     EXPECT_EQ(all.size(), 4u);
 }
 
-// Every registered type with a default constructor saves, loads and saves to the same JSON.
+// Every registered type with a default constructor saves, loads and saves to the same JSON, with a new
+// value in every field.
 TEST_F(TemplateLoad, EveryRegisteredTypeRoundTrips) {
     GameObject* door = Templates::Instantiate("door.json");
     std::string first = Templates::Save(door);
     GameObject* again = Templates::InstantiateText(first, "saved");
     EXPECT_EQ(Templates::Save(again), first);
 
-    for (const TypeInfo* t : TypeRegistry::All()) {
-        if (!t->create) continue;
-        GameObject* g = GameObject::Create("Holder");
-        g->AddComponent(TypeRegistry::Create(t->name));
-        std::string saved = Templates::Save(g);
-        LoadReport rep;
-        GameObject* back = Templates::InstantiateText(saved, t->name, nullptr, &rep);
-        ASSERT_NE(back, nullptr) << t->name;
-        EXPECT_TRUE(rep.Ok()) << t->name << ": " << rep.Joined();
-        EXPECT_EQ(Templates::Save(back), saved) << t->name;
-    }
+    RoundTripEveryRegisteredType({.templatePath = "spark.json", .skip = {}});
 }
 
 TEST_F(TemplateLoad, AnEarlierRootsHookMayTurnOnALaterRootAndItStaysOn) {

@@ -78,6 +78,20 @@ TEST_F(MaterialGpu, FaultyMaterialFileReportsEveryProblemWithItsKey) {
     EXPECT_NE(errors[0].find("noshader.mat: shader: expected the path of a shader file"), std::string::npos);
     EXPECT_NE(errors[1].find("garbage.mat: not valid JSON"), std::string::npos);
     EXPECT_NE(errors[2].find("Missing.mat"), std::string::npos);
+
+    // A material names files inside the content folder only.
+    errors.clear();
+    EXPECT_EQ(Material::FromJson(R"({"shader": "/etc/hostname"})", "abs.mat"), nullptr);
+    std::shared_ptr<Material> climb = Material::FromJson(
+        R"({"shader": "shaders/Unlit.shader", "properties": {"_Tex": "../../etc/x.png"}})", "climb.mat");
+    EXPECT_TRUE(climb);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("abs.mat: shader: the path '/etc/hostname' leaves the content folder"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("climb.mat: properties/_Tex: the path '../../etc/x.png' leaves"),
+              std::string::npos)
+        << errors[1];
 }
 
 TEST_F(MaterialGpu, RendererFromATemplateDrawsItsShapeWithItsMaterialFile) {

@@ -24,8 +24,9 @@ TEST_F(GfxReflect, RenderingComponentsRoundTripThroughTemplates) {
     c->clearFlags = CameraClear::DepthOnly;
 
     std::string saved = Templates::Save(g);
-    for (const char* key : {"\"MeshRenderer\"", "\"kind\": 7", "\"segments\": 7", "\"materials/Red.mat\"",
-                            "\"PointLight\"", "\"range\": 2.5", "\"Camera\"", "\"cullingMask\": 8"})
+    for (const char* key :
+         {"\"MeshRenderer\"", "\"kind\": \"Cone\"", "\"segments\": 7", "\"materials/Red.mat\"",
+          "\"PointLight\"", "\"range\": 2.5", "\"Camera\"", "\"cullingMask\": 8"})
         EXPECT_NE(saved.find(key), std::string::npos) << key << " in\n" << saved;
     LoadReport report;
     GameObject* back = Templates::InstantiateText(saved, "saved", nullptr, &report);

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "../core/RoundTrip.h"
 #include "UiFixture.h"
 #include "engine/core/Content.h"
 #include "engine/core/Template.h"
@@ -230,17 +231,7 @@ TEST_F(RectTemplate, AnInstanceOverrideSetsFieldsOnTheInstancesOwnRectTransform)
 
 // Every registered type (the UI's among them) saves, loads and saves to the same JSON.
 TEST_F(RectTemplate, EveryRegisteredTypeRoundTrips) {
-    for (const TypeInfo* t : TypeRegistry::All()) {
-        if (!t->create) continue;
-        GameObject* g = GameObject::Create("Holder");
-        g->AddComponent(TypeRegistry::Create(t->name));
-        std::string saved = Templates::Save(g);
-        LoadReport rep;
-        GameObject* back = Templates::InstantiateText(saved, t->name, nullptr, &rep);
-        ASSERT_NE(back, nullptr) << t->name;
-        EXPECT_TRUE(rep.Ok()) << t->name << ": " << rep.Joined();
-        EXPECT_EQ(Templates::Save(back), saved) << t->name;
-    }
+    RoundTripEveryRegisteredType({.templatePath = "button.json", .skip = {}});
 }
 
 } // namespace

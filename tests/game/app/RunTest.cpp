@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -17,6 +18,50 @@ TEST(GameRun, ShippedContentChecksClean) {
     GameOutput r = RunGame("--check-content");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" 0 errors"), std::string::npos) << r.out;
+}
+
+// A copy of the shipped content with broken assets: each is reported where a template names it.
+TEST(GameRun, CheckContentDecodesEveryAssetItNames) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(DRIPDALE_EXE).parent_path() / "content";
+    const fs::path dir = fs::temp_directory_path() / "dripdale-check-assets";
+    fs::remove_all(dir);
+    fs::copy(shipped, dir, fs::copy_options::recursive);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    auto cut = [&](const std::string& name, size_t keep) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        write(name, bytes.substr(0, keep));
+    };
+    cut("textures/matcap/candy.png", 300);
+    write("materials/Ray.mat", R"({"shader": 5})");
+    write("materials/Ground.mat", std::string("\x93\x11\xfe random bytes \x01", 18));
+    write("materials/Background.mat", R"({"shader": "shaders/nowhere.shader"})");
+    write("shaders/effects/Ray.shader", "// pass Main\n// vertex\nvoid main() {}\n");
+    cut("settings/DefaultSetting", 40);
+    fs::remove(dir / "scenes/Loading.json");
+
+    GameOutput r = RunGame("--check-content --content " + dir.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    const char* expected[] = {
+        "(MatcapSettingForGnd): field `Tex`: textures/matcap/candy.png: not an image",
+        "materials/ball/Ball.mat: properties/_MainTex: the texture textures/matcap/candy.png: not an image",
+        "(MeshRenderer): field `material`: materials/Ray.mat: shader: expected the path of a shader file",
+        "(MeshRenderer): field `material`: materials/Ground.mat: invalid JSON",
+        "materials/Background.mat: shader: shaders/nowhere.shader: cannot open",
+        "shaders/effects/Ray.shader:1: pass 'Main' has no `// fragment` section",
+        "scenes/Loading.json: the game starts with this scene: cannot open",
+        "settings/DefaultSetting: cannot be decrypted",
+    };
+    for (const char* e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
+    std::string count = ": ";
+    count += std::to_string(std::size(expected));
+    count += " errors";
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    fs::remove_all(dir);
 }
 
 TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
@@ -110,7 +155,10 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
               std::string::npos)
         << bad.out;
     EXPECT_NE(bad.out.find("field `Cam`: no object at path 'Nowhere'"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("checked 1 content files: 2 errors"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("scenes/Loading.json: the game starts with this scene: cannot open"),
+              std::string::npos)
+        << bad.out;
+    EXPECT_NE(bad.out.find("checked 3 content files: 4 errors"), std::string::npos) << bad.out;
 
     GameOutput v = RunGame("--version");
     EXPECT_EQ(v.status, 0);

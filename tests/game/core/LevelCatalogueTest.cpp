@@ -2,6 +2,7 @@
 // where play resumes, unlocking by ad, and loading.
 
 #include "../persistence/PersistFixture.h"
+#include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "game/core/GLevelM.h"
@@ -179,4 +180,35 @@ TEST_F(LevelCatalogue, StartUpHoldsTheStageUntilTheLoadingScreenLetsGo) {
     Frames(2);
     EXPECT_TRUE(LevelM::s_CanMakeStage);
     EXPECT_EQ(GmStateM::Cur(), GmState::MakingStage);
+}
+
+// An order's Tpl entries stay inside their root: the content folder for a shipped order, the order's own
+// folder for one given from outside content/.
+TEST_F(LevelCatalogue, OrderEntriesThatLeaveTheirRootAreRefused) {
+    std::filesystem::create_directories(dir / "levels");
+    struct Case {
+        const char* tpl;
+        bool inside; // for the order under content/, and for the outside one
+        bool insideOutside;
+    };
+    const Case cases[] = {
+        {"lv.json", true, true},         {"sub/../lv.json", true, true},  {"../lv.json", true, false},
+        {"../../lv.json", false, false}, {"/etc/hostname", false, false}, {"../levels/../../x", false, false},
+    };
+    const std::string savedRoot = Content::Root();
+    Content::SetRoot(dir.string());
+    for (const Case& c : cases) {
+        std::ofstream(dir / "levels" / "o.json") << "{\"LvDataList\": [{\"Tpl\": \"" << c.tpl << "\"}]}";
+        for (bool outside : {false, true}) {
+            LevelOrder order;
+            std::string error;
+            const std::string path = outside ? (dir / "levels" / "o.json").string() : "levels/o.json";
+            EXPECT_EQ(order.Load(path, &error), outside ? c.insideOutside : c.inside)
+                << c.tpl << ": " << error;
+            if (!error.empty()) {
+                EXPECT_NE(error.find("LvDataList/0: Tpl: the path"), std::string::npos) << error;
+            }
+        }
+    }
+    Content::SetRoot(savedRoot);
 }
