@@ -161,15 +161,17 @@ std::string PrefsM::readJsonFileOrKeychain() {
     return Useful::readJsonFromFile(filePath(), ENC_HEAD_DVCF);
 }
 
-void PrefsM::saveJsonFileOrKeychain(const std::string& json) {
-    // A failed write is not acted on: the tree in memory stays valid and the next save tries again.
-    if (iOSKeychain::Available())
+bool PrefsM::saveJsonFileOrKeychain(const std::string& json, engine::DataFolder::WriteError* error) {
+    if (iOSKeychain::Available()) {
         iOSKeychain::SetIOSKeyChain(EncStr::EncData(json, ENC_HEAD_DVCF), DVCF_NAME, false);
-    else
-        Useful::saveJsonToFile(json, filePath(), ENC_HEAD_DVCF);
+        return true;
+    }
+    return Useful::saveJsonToFile(json, filePath(), ENC_HEAD_DVCF, error);
 }
 
 void PrefsM::load() {
+    // Temporaries of a write that a kill cut short: never read, and not left to pile up.
+    engine::DataFolder::RemoveStaleTemps();
     const std::string fileJson = readJsonFileOrKeychain();
     const std::string prefsJson = EncStr::DecData(engine::PrefStore::GetString(PREFS_KEY), ENC_HEAD_PRFS);
     std::optional<AppData> fromFile = Useful::JsonToDataOrNull<AppData>(fileJson);
@@ -208,9 +210,28 @@ void PrefsM::save(bool isHard) {
     // One text feeds both copies, so that a hard save leaves them identical.
     const std::string json = Dat->ToJson();
     if (json.empty()) return;
-    saveJsonFileOrKeychain(json);
-    if (isHard) engine::PrefStore::SetString(PREFS_KEY, EncStr::EncData(json, ENC_HEAD_PRFS));
-    engine::Trace::Emit("save", isHard ? "hard" : "soft");
+    const char* kind = isHard ? "hard" : "soft";
+    // A failed copy keeps its previous version on disk and the tree in memory; the next save tries again.
+    engine::DataFolder::WriteError fileErr, prefsErr;
+    const bool fileOk = saveJsonFileOrKeychain(json, &fileErr);
+    bool prefsOk = true;
+    if (isHard) {
+        engine::PrefStore::SetString(PREFS_KEY, EncStr::EncData(json, ENC_HEAD_PRFS));
+        prefsOk = engine::PrefStore::Save(&prefsErr);
+    }
+    if (fileOk && prefsOk) {
+        _saveFailing = false;
+        engine::Trace::Emit("save", kind);
+        return;
+    }
+    engine::Trace::Emit("save", "failed", kind, fileOk ? prefsErr.cause : fileErr.cause);
+    std::string what;
+    if (!fileOk) what = "the save file: " + fileErr.message;
+    if (!prefsOk)
+        what += (what.empty() ? "" : "; ") + std::string("the preference store: ") + prefsErr.message;
+    // Said once while saves keep failing, again after a save that worked.
+    if (!_saveFailing) engine::Log::Error("the game could not be saved (" + what + ")");
+    _saveFailing = true;
 }
 
 void PrefsM::SaveFile() {
@@ -220,11 +241,9 @@ void PrefsM::SaveFile() {
 void PrefsM::OnAppPause(bool paused) {
     if (!paused || !Dat) return;
     save(true);
-    engine::PrefStore::Save();
 }
 
 void PrefsM::OnAppQuit() {
     if (!Dat) return;
     save(true);
-    engine::PrefStore::Save();
 }
