@@ -50,9 +50,10 @@ public:
     static void Reflect(engine::TypeBuilder<PThumbM>& b);
 
 protected:
-    void initedSton() override {}
+    // The registered thumb listens to the touch area's steering and to the ground's redraws.
+    void initedSton() override;
     void readySton() override;
-    void releaseSton() override {}
+    void releaseSton() override;
 
 private:
     void Ripple();

@@ -140,8 +140,9 @@ TEST_F(Lifecycle, AComponentEnabledFromAnothersStartStartsAndUpdatesInThatFrame)
     };
     TakeLog();
     Frame();
-    EXPECT_EQ(TakeLog(), (Strings{"A.Start", "B.Create", "B.Enable", "B.Start", "C.Create", "C.Enable",
-                                  "C.Start", "A.Update", "B.Update", "C.Update", "A.Late", "B.Late", "C.Late"}));
+    EXPECT_EQ(TakeLog(),
+              (Strings{"A.Start", "B.Create", "B.Enable", "B.Start", "C.Create", "C.Enable", "C.Start",
+                       "A.Update", "B.Update", "C.Update", "A.Late", "B.Late", "C.Late"}));
 }
 
 TEST_F(Lifecycle, ApplicationEventsReachEnabledComponents) {
