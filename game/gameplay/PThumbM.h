@@ -60,7 +60,7 @@ private:
     float MvSpd() const;
     float MvAcc() const;
 
-    engine::Transform* tra = nullptr;
+    engine::Ref<engine::Transform> tra;
     glm::vec3 _landPos{0.0f};
     glm::vec3 _corePos{0.0f};
     glm::vec3 _tiltVDamped{0.0f};

@@ -71,7 +71,7 @@ private:
     void setColliderEnabled(bool on);
     void tweenPresentTo0();
 
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     engine::Ref<MarkerRef> _refMarker;
     float _presentVal = 0.0f;
     std::array<int, 1> _twtar_pv{}; // key object of the presence tweens
