@@ -207,28 +207,42 @@ void PrefsM::load() {
 void PrefsM::save(bool isHard) {
     s_evtSaveData.Invoke();
     if (!Dat) return;
+    const char* kind = isHard ? "hard" : "soft";
     // One text feeds both copies, so that a hard save leaves them identical.
     const std::string json = Dat->ToJson();
-    if (json.empty()) return;
-    const char* kind = isHard ? "hard" : "soft";
+    if (json.empty()) {
+        saveFailed(kind, "no text", "the data could not be written as text");
+        return;
+    }
     // A failed copy keeps its previous version on disk and the tree in memory; the next save tries again.
     engine::DataFolder::WriteError fileErr, prefsErr;
     const bool fileOk = saveJsonFileOrKeychain(json, &fileErr);
     bool prefsOk = true;
     if (isHard) {
-        engine::PrefStore::SetString(PREFS_KEY, EncStr::EncData(json, ENC_HEAD_PRFS));
-        prefsOk = engine::PrefStore::Save(&prefsErr);
+        // An empty text would replace the good copy with nothing: the store keeps what it has.
+        const std::string enc = EncStr::EncData(json, ENC_HEAD_PRFS);
+        if (enc.empty()) {
+            prefsOk = false;
+            prefsErr = {"cannot encrypt the data", "cannot encrypt"};
+        } else {
+            engine::PrefStore::SetString(PREFS_KEY, enc);
+            prefsOk = engine::PrefStore::Save(&prefsErr);
+        }
     }
     if (fileOk && prefsOk) {
         _saveFailing = false;
         engine::Trace::Emit("save", kind);
         return;
     }
-    engine::Trace::Emit("save", "failed", kind, fileOk ? prefsErr.cause : fileErr.cause);
     std::string what;
     if (!fileOk) what = "the save file: " + fileErr.message;
     if (!prefsOk)
         what += (what.empty() ? "" : "; ") + std::string("the preference store: ") + prefsErr.message;
+    saveFailed(kind, fileOk ? prefsErr.cause : fileErr.cause, what);
+}
+
+void PrefsM::saveFailed(const char* kind, const std::string& cause, const std::string& what) {
+    engine::Trace::Emit("save", "failed", kind, cause);
     // Said once while saves keep failing, again after a save that worked.
     if (!_saveFailing) engine::Log::Error("the game could not be saved (" + what + ")");
     _saveFailing = true;

@@ -195,6 +195,8 @@ protected:
 private:
     void load();
     void save(bool isHard);
+    // Traces "save failed <kind> <cause>" and says what on stderr, once while saves keep failing.
+    void saveFailed(const char* kind, const std::string& cause, const std::string& what);
     // The file copy's text (the keychain item where one stands behind iOSKeychain); "" when unusable.
     std::string readJsonFileOrKeychain();
     // False when the file copy could not be written, with why in error.

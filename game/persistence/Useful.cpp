@@ -26,5 +26,11 @@ std::string Useful::readJsonFromFile(const std::string& path, int headBytes) {
 
 bool Useful::saveJsonToFile(std::string_view json, const std::string& path, int headBytes,
                             engine::DataFolder::WriteError* error) {
-    return SaveFileBytes(path, EncStr::EncDataToByte(json, headBytes), error);
+    const EncStr::Bytes bytes = EncStr::EncDataToByte(json, headBytes);
+    // No bytes means the encryption failed: writing them would replace the good copy with an empty file.
+    if (bytes.empty()) {
+        if (error) *error = {"cannot encrypt the data for '" + path + "'", "cannot encrypt"};
+        return false;
+    }
+    return SaveFileBytes(path, bytes, error);
 }

@@ -26,6 +26,7 @@ struct Useful {
 
     // The decrypted text of an encrypted file (byte form); "" when missing, empty or undecryptable.
     static std::string readJsonFromFile(const std::string& path, int headBytes);
+    // Encrypts and replaces the file; false when encrypting or writing failed (the previous copy is kept).
     static bool saveJsonToFile(std::string_view json, const std::string& path, int headBytes,
                                engine::DataFolder::WriteError* error = nullptr);
 
