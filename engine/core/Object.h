@@ -83,4 +83,35 @@ private:
     T* _p = nullptr;
 };
 
+// A weak reference to an Object held by one of its interfaces (a component kept as its IFocus, say). Reads
+// as null once the object behind the interface is destroyed; a pointer to something that is not an Object
+// is never held (it reads as null from the start).
+template <class I>
+class RefAs {
+public:
+    RefAs() = default;
+    RefAs(std::nullptr_t) {}
+    RefAs(I* p) {
+        const Object* o = p ? dynamic_cast<const Object*>(p) : nullptr;
+        if (!o) return;
+        _h = o->Handle();
+        _p = p;
+    }
+
+    I* Get() const { return _h.Get() ? _p : nullptr; }
+    I* operator->() const { return Get(); }
+    I& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator I*() const { return Get(); }
+    ObjectHandle Handle() const { return _h; }
+
+    bool operator==(const I* p) const { return Get() == p; }
+    bool operator==(I* p) const { return Get() == p; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+private:
+    ObjectHandle _h;
+    I* _p = nullptr;
+};
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Reflect.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
@@ -41,8 +42,7 @@ const TypeInfo* TypeInfo::Base() const {
 
 const TypeInfo* TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     Registry& r = Raw();
-    assert(!r.byName.count(info->name) && "a component type name is registered twice");
-    if (r.byName.count(info->name)) return nullptr;
+    if (!DD_CHECK(!r.byName.count(info->name), "a component type name is registered twice")) return nullptr;
     const TypeInfo* raw = info.get();
     r.byName[raw->name] = raw;
     r.byType[std::type_index(*raw->typeId)] = raw;

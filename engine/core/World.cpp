@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/SceneLoad.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
@@ -159,8 +160,8 @@ void World::DestroyObjectNow(GameObject* g) {
 
 void World::DestroyComponentNow(Component* c) {
     GameObject* g = c->_go;
-    assert(c != g->_transform && "a transform cannot be destroyed on its own; destroy its object");
-    if (c == g->_transform) return;
+    if (!DD_CHECK(c != g->_transform, "a transform cannot be destroyed on its own; destroy its object"))
+        return;
     DisableComponent(c);
     if (c->_created && !c->_destroyed) {
         c->_destroyed = true;
@@ -326,15 +327,15 @@ void World::RunFixedUpdates() {
 
 void World::RunStarts() {
     State& s = S();
-    // Starts may enable further components: those start in the next frame's pass.
-    const size_t n = s.pendingStart.size();
-    for (size_t i = 0; i < n; ++i) {
+    // A Start may enable further components: they start in this same pass, so that they too have started
+    // before the frame's updates (the list grows while it is walked; indices stay valid).
+    for (size_t i = 0; i < s.pendingStart.size(); ++i) {
         Component* c = s.pendingStart[i].Get();
         if (!c || c->_started || !c->_hooked) continue;
         c->_started = true;
         c->Start();
     }
-    s.pendingStart.erase(s.pendingStart.begin(), s.pendingStart.begin() + static_cast<long>(n));
+    s.pendingStart.clear();
 }
 
 void World::RunUpdates() {

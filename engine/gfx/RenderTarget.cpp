@@ -1,5 +1,6 @@
 #include "engine/gfx/RenderTarget.h"
 
+#include "engine/core/Check.h"
 #include "engine/gfx/Graphics.h"
 
 #include <algorithm>
@@ -210,11 +211,11 @@ void RenderTarget::ReleaseTemporary(const std::shared_ptr<RenderTarget>& target)
     if (!target) return;
     for (PoolEntry& e : Pool())
         if (e.target == target) {
-            assert(e.inUse && "a temporary render target was released twice");
+            DD_CHECK(e.inUse, "a temporary render target was released twice");
             e.inUse = false;
             return;
         }
-    assert(false && "ReleaseTemporary takes targets that GetTemporary handed out");
+    DD_CHECK_FAILED("ReleaseTemporary takes targets that GetTemporary handed out");
 }
 
 void RenderTarget::ClearTemporaryPool(bool all) {

@@ -1,5 +1,6 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -400,8 +401,7 @@ void Physics::Reset() {
 }
 
 void Physics::Join(Collider& c) {
-    assert(!c._body && "a collider joined the physics world twice");
-    if (c._body) return;
+    if (!DD_CHECK(!c._body, "a collider joined the physics world twice")) return;
     PhysicsBody& b = BodyOf(c.gameObject());
     b.colliders.push_back({&c, c.center, c.Dims()});
     b.rebuild = true;
@@ -418,11 +418,9 @@ void Physics::Leave(Collider& c) {
 }
 
 void Physics::Join(Rigidbody& rb) {
-    assert(!rb._body && "a Rigidbody joined the physics world twice");
-    if (rb._body) return;
+    if (!DD_CHECK(!rb._body, "a Rigidbody joined the physics world twice")) return;
     PhysicsBody& b = BodyOf(rb.gameObject());
-    assert(!b.rigidbody && "an object has at most one enabled Rigidbody");
-    if (b.rigidbody) return;
+    if (!DD_CHECK(!b.rigidbody, "an object has at most one enabled Rigidbody")) return;
     b.rigidbody = &rb;
     b.rebuild = true;
     rb._body = &b;

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/Check.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsBody.h"
 
@@ -89,7 +90,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
         bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(force) * bt.getLinearFactor());
         return;
     }
-    assert(false && "AddForce was given a ForceMode that does not exist");
+    DD_CHECK_FAILED("AddForce was given a ForceMode that does not exist");
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
@@ -111,7 +112,7 @@ void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
         bt.setAngularVelocity(bt.getAngularVelocity() + ToBt(torque) * bt.getAngularFactor());
         return;
     }
-    assert(false && "AddTorque was given a ForceMode that does not exist");
+    DD_CHECK_FAILED("AddTorque was given a ForceMode that does not exist");
 }
 
 void Rigidbody::MovePosition(glm::vec3 position) {

@@ -33,7 +33,7 @@ void Log::Info(const std::string& message) {
 }
 
 void Log::Error(const std::string& message) {
-    if (s_enabled) std::fprintf(stderr, "error: %s\n", message.c_str());
+    std::fprintf(stderr, "error: %s\n", message.c_str());
 }
 
 } // namespace engine

@@ -107,10 +107,12 @@ private:
     static inline std::array<int, 4> s_safeInsets{};
 };
 
-// The engine's logger. The game switches it off at start; errors of bad outside data still reach the
-// place that reports them (the trace, a dialog, the content checker), not this log.
+// The engine's logger, on stderr. The game switches its messages off at start; errors always go out, so
+// that a failure the player must hear of (a save that could not be written) is never hidden. Errors of bad
+// outside data also reach the place that reports them (the trace, a dialog, the content checker).
 class Log {
 public:
+    // Whether Info messages are written; Error ignores it.
     static bool Enabled() { return s_enabled; }
     static void SetEnabled(bool e) { s_enabled = e; }
     static void Info(const std::string& message);

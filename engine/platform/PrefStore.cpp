@@ -83,16 +83,19 @@ void PrefStore::DeleteAll() {
     s.dirty = true;
 }
 
-bool PrefStore::Save() {
+bool PrefStore::Save(DataFolder::WriteError* error) {
     Store& s = S();
     if (!s.dirty) return true;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : s.values) doc[k] = v;
     // Invalid UTF-8 in a value is written as U+FFFD rather than failing the whole store.
     const std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-    std::string error;
-    if (!DataFolder::WriteFileAtomic(FilePath(), text, &error)) {
-        Log::Error("cannot save the preference store: " + error);
+    DataFolder::WriteError why;
+    if (!DataFolder::WriteFileAtomic(FilePath(), text, &why)) {
+        if (error)
+            *error = std::move(why);
+        else
+            Log::Error("cannot save the preference store: " + why.message);
         return false;
     }
     s.dirty = false;

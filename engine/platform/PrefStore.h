@@ -7,6 +7,8 @@
 // next Save() replaces it. Changes reach storage only through Save(); the application saves when it goes to
 // the background and when it quits. Main thread only. Layering: engine/platform includes engine/core only.
 
+#include "engine/platform/DataFolder.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,8 @@ public:
 
     // Writes the store if it changed since it was read or last saved. True when storage holds what memory
     // holds (nothing to write counts); false when the write failed, which keeps the changes for a later try.
-    static bool Save();
+    // A failure is logged as an error, or handed to the caller in error (then not logged) when given.
+    static bool Save(DataFolder::WriteError* error = nullptr);
 
     // Forgets the store in memory, unsaved changes included; the next use reads the file again (tests, a
     // change of data folder).

@@ -91,7 +91,8 @@ void EffectLoaderM::ForceClearInstance(const TemplateRef& src) {
 void EffectLoaderM::ForceClearInstancesOnThisLV() {
     PoolM* pool = PoolM::ST();
     if (!pool) return;
-    for (const auto& [path, list] : pool->GetAllPooledDic()) {
+    for (const auto& entry : pool->GetAllPooledDic()) {
+        const std::string& path = entry.first;
         bool excluded = std::any_of(ForceClearExclusionList.begin(), ForceClearExclusionList.end(),
                                     [&](const TemplateRef& t) { return t.path == path; });
         if (!excluded) DeactivateAll(pool->GetPooledList({path}));

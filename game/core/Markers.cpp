@@ -38,7 +38,7 @@ void MarkerRef::Reflect(TypeBuilder<MarkerRef>& b) {
 }
 
 glm::vec3 MarkerRef::GmSpcPos() const {
-    const Transform* t = _tra ? _tra : transform();
+    const Transform* t = _tra ? _tra.Get() : transform();
     return Placed(PosTyp, HeightFromLand, DFolderM::SubPos(t->Position()));
 }
 
@@ -69,7 +69,7 @@ void MarkerGem::Update() {
         Transform* t = fx ? fx->MakeObj(Tpl) : nullptr;
         ItemGemCtrler* gem = t ? t->gameObject()->GetComponent<ItemGemCtrler>() : nullptr;
         _gem = gem;
-        if (gem) gem->SetMarker(_tra ? _tra : transform(), PosTyp, Worth);
+        if (gem) gem->SetMarker(_tra ? _tra.Get() : transform(), PosTyp, Worth);
         _canMake = false;
     }
     _prevFrame = frame;

@@ -28,7 +28,7 @@ public:
     static void Reflect(engine::TypeBuilder<MarkerRef>& b);
 
 private:
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
 };
 
 // Where a gem is created: on the marker's second consecutive active frame, so that the level and the
@@ -50,7 +50,7 @@ public:
     static void Reflect(engine::TypeBuilder<MarkerGem>& b);
 
 private:
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     bool _canMake = true;
     int _prevFrame = -999;
     engine::Ref<ItemGemCtrler> _gem;

@@ -1,7 +1,9 @@
 #pragma once
 // The singleton base of every manager: `T::ST()` reaches the one instance of a manager type, finding it
 // lazily (even before it has initialised) through a table built from the object tagged "Root", then the
-// scenes. Layering: game/core builds on the engine and on game/ui's input module flag only.
+// scenes. Layering: game/core is the spine and may include every game folder (start-up makes every
+// manager; the level flow drives the ball, goal item, camera and flush); this header includes the engine
+// only. The folder table is tests/layering/LayeringTest.cpp, checked over the real includes.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

@@ -45,7 +45,7 @@ public:
     static void Reflect(engine::TypeBuilder<BallBoundSound>& b);
 
 private:
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     int _nextFrame = 0;   // frame from which the next sound may play
     float _sqrtTh = 0.0f; // MinImp squared
     float _landDistPow2 = 0.0f;

@@ -26,7 +26,7 @@ public:
     static void Reflect(engine::TypeBuilder<BallFigureCtrler>& b);
 
 private:
-    engine::Transform* ballFigTra = nullptr;
+    engine::Ref<engine::Transform> ballFigTra;
     engine::Ref<engine::Transform> gndColTra;
     engine::Ref<MeshMorphCtrler> morphCtrler;
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};

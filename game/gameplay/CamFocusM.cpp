@@ -1,6 +1,7 @@
 #include "game/gameplay/CamFocusM.h"
 
 #include "engine/app/Trace.h"
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
@@ -82,12 +83,11 @@ glm::vec3 CamFocusM::CalcOffsetV(float angRate) {
 }
 
 IFocus* CamFocusM::CurFocus() const {
-    return _mainIF && _mainIFHandle.Alive() ? _mainIF : nullptr;
+    return _mainIF.Get();
 }
 
 void CamFocusM::SetFocus(IFocus* ft, float dur) {
-    assert(ft && "SetFocus needs a target: the camera cannot frame nothing");
-    if (!ft) return;
+    if (!DD_CHECK(ft, "SetFocus needs a target: the camera cannot frame nothing")) return;
     auto* comp = dynamic_cast<Component*>(ft);
     assert(comp && "a focus target must be a component, so that the camera can tell when it is gone");
     Trace::Emit("focus", comp ? comp->gameObject()->name : std::string());
@@ -98,7 +98,6 @@ void CamFocusM::SetFocus(IFocus* ft, float dur) {
     _stFcusRate = _twedFcusRate;
 
     _mainIF = ft;
-    _mainIFHandle = comp ? comp->Handle() : ObjectHandle{};
     _focusSetOnce = true;
     _wantFcusRate = ft->FocusPower();
     _usePeek = ft->UsePeek();

@@ -6,7 +6,8 @@
 // main camera, whose local position is game space. Runs after all updates, on scaled time: it stands still
 // while the game is paused.
 //
-// Layering: game/gameplay builds on game/core, game/ground, game/rendering, game/persistence and game/ui.
+// Layering: game/gameplay builds on game/core, game/ground, game/rendering, game/persistence,
+// game/services, game/ads and game/ui.
 
 #include "engine/core/Reflect.h"
 #include "game/core/HCallback.h"
@@ -89,11 +90,10 @@ private:
 
     static const glm::vec3 DEFAULT_OFFSET_;
 
-    engine::Transform* _camTra = nullptr;
-    engine::Camera* _camC = nullptr;
+    engine::Ref<engine::Transform> _camTra;
+    engine::Ref<engine::Camera> _camC;
 
-    IFocus* _mainIF = nullptr;
-    engine::ObjectHandle _mainIFHandle; // liveness of _mainIF's component
+    engine::RefAs<IFocus> _mainIF;
     bool _focusSetOnce = false;
     glm::vec3 _mainPos{0.0f};
     bool _usePeek = false;

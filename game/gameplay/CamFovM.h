@@ -35,7 +35,7 @@ protected:
 private:
     void TweenCoef(float to, float dur);
 
-    engine::Camera* _cam = nullptr;
+    engine::Ref<engine::Camera> _cam;
     float _coef_FF = 1.0f;
 };
 

@@ -92,12 +92,12 @@ private:
 
     bool _isHitBall = false;
     float _distSqr = std::numeric_limits<float>::max();
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     HCallback<> _ballHitCallback;
     float _rotSpeed = ROTATE_SPEED; // degrees per second
     engine::Ref<PlayerBallM> _ball;
     engine::Ref<engine::Rigidbody> _ballRig;
-    engine::MeshRenderer* _figRender = nullptr;
+    engine::Ref<engine::MeshRenderer> _figRender;
     std::shared_ptr<engine::Material> _figMat; // this item's own copy of the figure's material
     engine::Color _litColDefault;
     engine::Color _figColDefault;

@@ -17,5 +17,5 @@ public:
     }
 
 private:
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
 };

@@ -10,6 +10,8 @@
 #include "game/core/MainCamM.h"
 #include "game/core/MathH.h"
 #include "game/gameplay/PThumRay.h"
+#include "game/ground/DTexWaterEffect.h"
+#include "game/ground/GenDTex.h"
 #include "game/ground/HMapM.h"
 #include "game/persistence/PrefsM.h"
 #include "game/rendering/ScSizeM.h"
@@ -52,6 +54,20 @@ float PThumbM::GetSliderVal(int id) const {
 
 void PThumbM::SetSliderVal(int id, float v) {
     if (auto* d = Device()) (id == 0 ? d->MvSpd : d->MvAcc) = v;
+}
+
+void PThumbM::initedSton() {
+    UIWholeTouchArea::AddEvtTchDrag(UIWholeTouchArea::TchEvt::Make(this, &PThumbM::TchDrag));
+    UIWholeTouchArea::AddEvtTchEnd(UIWholeTouchArea::TchEvt::Make(this, &PThumbM::TchEnd));
+    GenDTex::AddEvtBeforeRedraw(HCallback<>::Make(this, &PThumbM::BeforeRedrawSetting));
+    DTexWaterEffect::AddEvtEffectStart(HCallback<>::Make(this, &PThumbM::ForceActivityZero));
+}
+
+void PThumbM::releaseSton() {
+    UIWholeTouchArea::RemEvtTchDrag(UIWholeTouchArea::TchEvt::Make(this, &PThumbM::TchDrag));
+    UIWholeTouchArea::RemEvtTchEnd(UIWholeTouchArea::TchEvt::Make(this, &PThumbM::TchEnd));
+    GenDTex::RemEvtBeforeRedraw(HCallback<>::Make(this, &PThumbM::BeforeRedrawSetting));
+    DTexWaterEffect::RemEvtEffectStart(HCallback<>::Make(this, &PThumbM::ForceActivityZero));
 }
 
 void PThumbM::readySton() {

@@ -51,16 +51,17 @@ public:
     static void Reflect(engine::TypeBuilder<PThumbM>& b);
 
 protected:
-    void initedSton() override {}
+    // The registered thumb listens to the touch area's steering and to the ground's redraws.
+    void initedSton() override;
     void readySton() override;
-    void releaseSton() override {}
+    void releaseSton() override;
 
 private:
     void Ripple();
     float MvSpd() const;
     float MvAcc() const;
 
-    engine::Transform* tra = nullptr;
+    engine::Ref<engine::Transform> tra;
     glm::vec3 _landPos{0.0f};
     glm::vec3 _corePos{0.0f};
     glm::vec3 _tiltVDamped{0.0f};

@@ -9,7 +9,8 @@
 // clay), angular drag 0.6; the main scene's gravity is (0, -5, 0), about half of earth's: the appearance
 // hop (0.8 m/s up, collider off for 0.25 s) must not come down through the ground before the collider is
 // back, and the ball reads as a small heavy marble that a player can still catch with a dent. Layering:
-// game/gameplay builds on game/core, game/ground and game/services.
+// game/gameplay builds on game/core, game/ground, game/rendering, game/persistence, game/services,
+// game/ads and game/ui.
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
@@ -71,7 +72,7 @@ private:
     void setColliderEnabled(bool on);
     void tweenPresentTo0();
 
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     engine::Ref<MarkerRef> _refMarker;
     float _presentVal = 0.0f;
     std::array<int, 1> _twtar_pv{}; // key object of the presence tweens

@@ -1,5 +1,6 @@
 #include "game/ground/DTexWaterEffect.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
@@ -13,7 +14,6 @@
 #include "game/core/LevelM.h"
 #include "game/core/TimeM.h"
 #include "game/core/TwHelper.h"
-#include "game/gameplay/PThumbM.h"
 #include "game/ground/GenDTex.h"
 #include "game/ground/HMapM.h"
 #include "game/rendering/GShaderM.h"
@@ -124,8 +124,10 @@ DTexWaterEffect::RT DTexWaterEffect::makeTarget(int index) const {
 
 DTexWaterEffect::RT DTexWaterEffect::targetByName(const std::string& name) const {
     GenDTex* gen = GenDTex::ST();
-    assert(name == "DTexForData" && "the water merge writes only the chain's data texture \"DTexForData\"");
-    if (!gen || name != "DTexForData") return nullptr;
+    if (!DD_CHECK(name == "DTexForData",
+                  "the water merge writes only the chain's data texture \"DTexForData\""))
+        return nullptr;
+    if (!gen) return nullptr;
     return gen->DTex1X();
 }
 
@@ -140,7 +142,7 @@ void DTexWaterEffect::StartEffect(HCallback<float, float> onStartedCallback, HCa
         _cam->cullingMask = 0;
     }
     _calcCnt = 0;
-    if (PThumbM* thumb = PThumbM::ST()) thumb->ForceActivityZero();
+    HCallbackExtensions::NullSafe(s_evtEffectStart);
 
     const float g = NextGroundHeight();
     _nextGndH_Shader = g + HMapM::H0_IN_HMAP;

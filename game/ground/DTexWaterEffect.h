@@ -53,6 +53,9 @@ public:
     void SkipEffect();
     // If running: cleanup only, no callback (a level change forced by the player).
     void ForceClearEffect();
+    // Listeners of a run's start (the thumb stops and calms down), called before its first step.
+    static void AddEvtEffectStart(const HCallback<>::Entry& h) { s_evtEffectStart.AddUnique(h); }
+    static void RemEvtEffectStart(const HCallback<>::Entry& h) { s_evtEffectStart.Remove(h); }
 
     // Progress of the blend, 0..1.
     float TwVal() const { return _twVal; }
@@ -80,7 +83,7 @@ private:
     int uid_NextGndH = 0;
     int uid_TwVal = 0;
     int uid_SubTex = 0;
-    engine::Camera* _cam = nullptr;
+    engine::Ref<engine::Camera> _cam;
     float _nextGndH_Shader = 0.065f;
     int _cullingMaskStored = -1;
     int _cullingMaskPlayerThumb = 0;
@@ -90,6 +93,7 @@ private:
     static constexpr float MELT_SHADE_FADE = 0.4f; // seconds
     int _calcCnt = 0;
     HCallback<> _finishedCallback;
+    static inline HCallback<> s_evtEffectStart = HCallback<>::WithEmptyEntry();
     // Three distinct targets, rotated by each simulation step.
     RT rt_WaterPre, rt_WaterCur, rt_WaterNext;
     std::shared_ptr<engine::Material> m_WaterCalc, m_Merge;

@@ -6,7 +6,6 @@
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Shader.h"
 #include "game/core/TimeM.h"
-#include "game/gameplay/PThumbM.h"
 #include "game/ground/BlurDTex.h"
 #include "game/ground/DTexWaterEffect.h"
 #include "game/ground/HMapReaderM.h"
@@ -156,7 +155,7 @@ void GenDTex::OnAfterRender(Component& camera) {
 }
 
 void GenDTex::ForceRenewDTex() {
-    if (PThumbM* thumb = PThumbM::IsExistSton() ? PThumbM::ST() : nullptr) thumb->BeforeRedrawSetting();
+    HCallbackExtensions::NullSafe(s_evtBeforeRedraw);
     if (_cam && !_cam->Enabled()) _cam->Render();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/gfx/RenderTarget.h"
+#include "game/core/HCallback.h"
 #include "game/core/StonBase.h"
 
 #include <cstdint>
@@ -54,8 +55,12 @@ public:
     void StopOutputHMap() { _stopOutputHmap = true; }
     void ResumeOutputHMap() { _stopOutputHmap = false; }
     bool OutputHMapStopped() const { return _stopOutputHmap; }
-    // A fresh ground while time is stopped: renders the sculpt camera once by hand when it is off.
+    // A fresh ground while time is stopped: announces the redraw (the thumb then drops its velocity and
+    // tilt), then renders the sculpt camera once by hand when it is off.
     void ForceRenewDTex();
+    // Listeners of that announcement, called before the field is rebuilt from scratch.
+    static void AddEvtBeforeRedraw(const HCallback<>::Entry& h) { s_evtBeforeRedraw.AddUnique(h); }
+    static void RemEvtBeforeRedraw(const HCallback<>::Entry& h) { s_evtBeforeRedraw.Remove(h); }
 
     void OnBeforeCull(engine::Component& camera) override;
     void OnAfterRender(engine::Component& camera) override;
@@ -80,8 +85,9 @@ private:
     DTFmat _destFormat = DTFmat::RGBA;
     int uid_DTexForRender = 0;
     int uid_DTexForData = 0;
-    engine::Camera* _cam = nullptr;
+    engine::Ref<engine::Camera> _cam;
     bool _stopOutputHmap = false;
     bool TEST_First16bit_ = false;
     RT rt_first, rt_DTex1X, rt_DTex2X, rt_HMap;
+    static inline HCallback<> s_evtBeforeRedraw = HCallback<>::WithEmptyEntry();
 };

@@ -23,7 +23,7 @@ public:
     float TargetRadius() const { return _tarRadius; }
 
 private:
-    engine::Transform* _tra = nullptr;
+    engine::Ref<engine::Transform> _tra;
     engine::Ref<engine::GameObject> _target;
     engine::Ref<engine::Transform> _tarTra;
     engine::Ref<engine::Rigidbody> _tarRig;

@@ -11,8 +11,8 @@
 // The grid: element (x, y) at x + 64 * y; columns run along game +x, rows along +z; heights are game-space
 // y in world units; 0.065 everywhere until the first read-back lands.
 //
-// Layering: game/ground builds on the engine, game/core and game/rendering. It never includes gameplay,
-// scripting, ui or screens.
+// Layering: game/ground builds on the engine, game/core, game/rendering and game/services. It never
+// includes gameplay (the thumb listens to the ground's events instead), scripting, ui or screens.
 
 #include <glm/glm.hpp>
 

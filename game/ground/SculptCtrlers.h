@@ -27,7 +27,7 @@ public:
 private:
     int uid_DeformMat = 0, uid_DeformID = 0;
     engine::MaterialPropertyBlock _pBlock;
-    engine::MeshRenderer* _render = nullptr;
+    engine::Ref<engine::MeshRenderer> _render;
     float _uniqueId = 0.0f;
 };
 
@@ -48,7 +48,7 @@ public:
 private:
     int uid_DefRotY = 0, uid_RateAdd = 0, uid_DeformID = 0;
     engine::MaterialPropertyBlock _pBlock;
-    engine::MeshRenderer* _render = nullptr;
+    engine::Ref<engine::MeshRenderer> _render;
     float _uniqueId = 0.0f;
     float _pre = -999.0f; // handle height last sent
 };
@@ -66,6 +66,6 @@ private:
     float _morphAmt = 0.0f;
     int uid_Morph = 0;
     engine::MaterialPropertyBlock _pBlock;
-    engine::MeshRenderer* render = nullptr;
+    engine::Ref<engine::MeshRenderer> render;
     int _writes = 0;
 };

@@ -1,5 +1,6 @@
 #include "game/persistence/EncStr.h"
 
+#include "engine/core/Check.h"
 #include "game/persistence/EncSecrets.h"
 
 #include <algorithm>
@@ -96,8 +97,7 @@ EncStr::Rij EncStr::makeRij(std::string_view passPhrase, std::string_view salt) 
         PKCS5_PBKDF2_HMAC(passPhrase.data(), static_cast<int>(passPhrase.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                           1000, EVP_sha1(), static_cast<int>(derived.size()), derived.data());
-    assert(ok == 1 && "PBKDF2 key derivation failed");
-    (void)ok;
+    DD_CHECK(ok == 1, "PBKDF2 key derivation failed");
     Rij r;
     std::copy(derived.begin(), derived.begin() + 32, r.key.begin());
     std::copy(derived.begin() + 32, derived.end(), r.iv.begin());
@@ -114,9 +114,7 @@ EncStr::Bytes EncStr::EncDataToByte(std::string_view src, int headBytes) {
     Bytes plain = RndByteAry(headBytes);
     plain.insert(plain.end(), src.begin(), src.end());
     Bytes out;
-    const bool ok = Crypt(true, plain, out);
-    assert(ok && "AES encryption failed");
-    (void)ok;
+    if (!DD_CHECK(Crypt(true, plain, out), "AES encryption failed")) out.clear();
     return out;
 }
 

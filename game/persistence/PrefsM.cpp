@@ -161,15 +161,17 @@ std::string PrefsM::readJsonFileOrKeychain() {
     return Useful::readJsonFromFile(filePath(), ENC_HEAD_DVCF);
 }
 
-void PrefsM::saveJsonFileOrKeychain(const std::string& json) {
-    // A failed write is not acted on: the tree in memory stays valid and the next save tries again.
-    if (iOSKeychain::Available())
+bool PrefsM::saveJsonFileOrKeychain(const std::string& json, engine::DataFolder::WriteError* error) {
+    if (iOSKeychain::Available()) {
         iOSKeychain::SetIOSKeyChain(EncStr::EncData(json, ENC_HEAD_DVCF), DVCF_NAME, false);
-    else
-        Useful::saveJsonToFile(json, filePath(), ENC_HEAD_DVCF);
+        return true;
+    }
+    return Useful::saveJsonToFile(json, filePath(), ENC_HEAD_DVCF, error);
 }
 
 void PrefsM::load() {
+    // Temporaries of a write that a kill cut short: never read, and not left to pile up.
+    engine::DataFolder::RemoveStaleTemps();
     const std::string fileJson = readJsonFileOrKeychain();
     const std::string prefsJson = EncStr::DecData(engine::PrefStore::GetString(PREFS_KEY), ENC_HEAD_PRFS);
     std::optional<AppData> fromFile = Useful::JsonToDataOrNull<AppData>(fileJson);
@@ -205,12 +207,45 @@ void PrefsM::load() {
 void PrefsM::save(bool isHard) {
     s_evtSaveData.Invoke();
     if (!Dat) return;
+    const char* kind = isHard ? "hard" : "soft";
     // One text feeds both copies, so that a hard save leaves them identical.
     const std::string json = Dat->ToJson();
-    if (json.empty()) return;
-    saveJsonFileOrKeychain(json);
-    if (isHard) engine::PrefStore::SetString(PREFS_KEY, EncStr::EncData(json, ENC_HEAD_PRFS));
-    engine::Trace::Emit("save", isHard ? "hard" : "soft");
+    if (json.empty()) {
+        saveFailed(kind, "no text", "the data could not be written as text");
+        return;
+    }
+    // A failed copy keeps its previous version on disk and the tree in memory; the next save tries again.
+    engine::DataFolder::WriteError fileErr, prefsErr;
+    const bool fileOk = saveJsonFileOrKeychain(json, &fileErr);
+    bool prefsOk = true;
+    if (isHard) {
+        // An empty text would replace the good copy with nothing: the store keeps what it has.
+        const std::string enc = EncStr::EncData(json, ENC_HEAD_PRFS);
+        if (enc.empty()) {
+            prefsOk = false;
+            prefsErr = {"cannot encrypt the data", "cannot encrypt"};
+        } else {
+            engine::PrefStore::SetString(PREFS_KEY, enc);
+            prefsOk = engine::PrefStore::Save(&prefsErr);
+        }
+    }
+    if (fileOk && prefsOk) {
+        _saveFailing = false;
+        engine::Trace::Emit("save", kind);
+        return;
+    }
+    std::string what;
+    if (!fileOk) what = "the save file: " + fileErr.message;
+    if (!prefsOk)
+        what += (what.empty() ? "" : "; ") + std::string("the preference store: ") + prefsErr.message;
+    saveFailed(kind, fileOk ? prefsErr.cause : fileErr.cause, what);
+}
+
+void PrefsM::saveFailed(const char* kind, const std::string& cause, const std::string& what) {
+    engine::Trace::Emit("save", "failed", kind, cause);
+    // Said once while saves keep failing, again after a save that worked.
+    if (!_saveFailing) engine::Log::Error("the game could not be saved (" + what + ")");
+    _saveFailing = true;
 }
 
 void PrefsM::SaveFile() {
@@ -220,11 +255,9 @@ void PrefsM::SaveFile() {
 void PrefsM::OnAppPause(bool paused) {
     if (!paused || !Dat) return;
     save(true);
-    engine::PrefStore::Save();
 }
 
 void PrefsM::OnAppQuit() {
     if (!Dat) return;
     save(true);
-    engine::PrefStore::Save();
 }

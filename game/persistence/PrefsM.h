@@ -10,9 +10,15 @@
 // 0001-01-01. Managers that keep a working copy (gems, lives, review state, last level) subscribe to the
 // save event and write their state into Dat when it fires.
 //
+// A save that cannot write a copy (a full disk, a folder that cannot be written) leaves the previous copies
+// on disk as they were, traces "save failed <soft|hard> <cause>" instead of "save <soft|hard>", says so on
+// stderr once until a save works again, and the next save tries again. A stale temporary left by
+// a kill during a write is removed when the data is loaded.
+//
 // Layering: game/persistence builds on game/core and the engine. Only its sources include PlainJson.h and
 // Useful.h (they pull in nlohmann/json).
 
+#include "engine/platform/DataFolder.h"
 #include "game/core/HCallback.h"
 #include "game/core/StonBase.h"
 #include "game/persistence/LvData.h"
@@ -189,10 +195,14 @@ protected:
 private:
     void load();
     void save(bool isHard);
+    // Traces "save failed <kind> <cause>" and says what on stderr, once while saves keep failing.
+    void saveFailed(const char* kind, const std::string& cause, const std::string& what);
     // The file copy's text (the keychain item where one stands behind iOSKeychain); "" when unusable.
     std::string readJsonFileOrKeychain();
-    void saveJsonFileOrKeychain(const std::string& json);
+    // False when the file copy could not be written, with why in error.
+    bool saveJsonFileOrKeychain(const std::string& json, engine::DataFolder::WriteError* error);
 
     std::string _fPth;
+    bool _saveFailing = false; // the last save failed and said so on stderr
     static inline HCallback<> s_evtSaveData = HCallback<>::WithEmptyEntry();
 };

@@ -12,9 +12,10 @@ std::optional<EncStr::Bytes> Useful::ReadFileBytes(const std::string& path) {
     return EncStr::Bytes(data->begin(), data->end());
 }
 
-bool Useful::SaveFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool Useful::SaveFileBytes(const std::string& path, std::span<const std::uint8_t> bytes,
+                           engine::DataFolder::WriteError* error) {
     return engine::DataFolder::WriteFileAtomic(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 std::string Useful::readJsonFromFile(const std::string& path, int headBytes) {
@@ -23,6 +24,13 @@ std::string Useful::readJsonFromFile(const std::string& path, int headBytes) {
     return EncStr::DecDataFrByte(*bytes, headBytes);
 }
 
-bool Useful::saveJsonToFile(std::string_view json, const std::string& path, int headBytes) {
-    return SaveFileBytes(path, EncStr::EncDataToByte(json, headBytes));
+bool Useful::saveJsonToFile(std::string_view json, const std::string& path, int headBytes,
+                            engine::DataFolder::WriteError* error) {
+    const EncStr::Bytes bytes = EncStr::EncDataToByte(json, headBytes);
+    // No bytes means the encryption failed: writing them would replace the good copy with an empty file.
+    if (bytes.empty()) {
+        if (error) *error = {"cannot encrypt the data for '" + path + "'", "cannot encrypt"};
+        return false;
+    }
+    return SaveFileBytes(path, bytes, error);
 }

@@ -3,6 +3,7 @@
 // encrypted JSON files, and plain-record JSON to and from records. Writes are atomic (engine DataFolder).
 // Pulls in nlohmann/json through PlainJson.h: include it from sources only.
 
+#include "engine/platform/DataFolder.h"
 #include "game/persistence/EncStr.h"
 #include "game/persistence/PlainJson.h"
 
@@ -18,12 +19,16 @@ struct Useful {
 
     // The whole file; nothing when it does not exist or cannot be read.
     static std::optional<EncStr::Bytes> ReadFileBytes(const std::string& path);
-    // Replaces the whole file; false when writing failed (the previous copy is then kept).
-    static bool SaveFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+    // Replaces the whole file; false when writing failed (the previous copy is then kept), with why in error
+    // when given.
+    static bool SaveFileBytes(const std::string& path, std::span<const std::uint8_t> bytes,
+                              engine::DataFolder::WriteError* error = nullptr);
 
     // The decrypted text of an encrypted file (byte form); "" when missing, empty or undecryptable.
     static std::string readJsonFromFile(const std::string& path, int headBytes);
-    static bool saveJsonToFile(std::string_view json, const std::string& path, int headBytes);
+    // Encrypts and replaces the file; false when encrypting or writing failed (the previous copy is kept).
+    static bool saveJsonToFile(std::string_view json, const std::string& path, int headBytes,
+                               engine::DataFolder::WriteError* error = nullptr);
 
     // The object's JSON (running its before-write steps); "" when obj is null or writing fails.
     template <class T>

@@ -4,6 +4,7 @@
 // rasteriser (no GPU: every vertex is CPU time) draws the coarse ground mesh. The measurement and the
 // quality table come with the quality system.
 
+#include "engine/core/Object.h"
 #include "game/core/StonBase.h"
 
 #include <algorithm>
@@ -11,14 +12,19 @@
 
 class QualityM : public StonComponent<QualityM> {
 public:
-    void AddCanceller(const void* who) {
-        if (std::find(_cancellers.begin(), _cancellers.end(), who) == _cancellers.end())
-            _cancellers.push_back(who);
+    // A canceller is held by handle: one destroyed without removing itself no longer holds the check back.
+    void AddCanceller(const engine::Object* who) {
+        const engine::ObjectHandle h = who->Handle();
+        if (std::find(_cancellers.begin(), _cancellers.end(), h) == _cancellers.end())
+            _cancellers.push_back(h);
     }
-    void RemCanceller(const void* who) { std::erase(_cancellers, who); }
+    void RemCanceller(const engine::Object* who) { std::erase(_cancellers, who->Handle()); }
     // Seconds for which the check stays suspended once the cancellers are gone.
     void SetCancelTimer(float seconds) { _cancelTimer = seconds; }
-    bool IsCancelled() const { return !_cancellers.empty(); }
+    bool IsCancelled() const {
+        return std::any_of(_cancellers.begin(), _cancellers.end(),
+                           [](engine::ObjectHandle h) { return h.Alive(); });
+    }
 
     static void Reflect(engine::TypeBuilder<QualityM>&) {}
 
@@ -28,6 +34,6 @@ protected:
     void releaseSton() override {}
 
 private:
-    std::vector<const void*> _cancellers;
+    std::vector<engine::ObjectHandle> _cancellers;
     float _cancelTimer = 0.0f;
 };

@@ -6,8 +6,8 @@
 // Entry points for the application shell: ResetScrnData() once before the first scene loads, and
 // CheckSize() once per frame before the components' updates.
 //
-// Layering: game/rendering builds on the engine and game/core. It never includes gameplay, ground,
-// scripting, ui or screens.
+// Layering: game/rendering builds on the engine, game/core, game/ground, game/persistence and
+// game/services. It never includes gameplay, scripting, ui or screens.
 
 #include "engine/core/Component.h"
 #include "game/core/HCallback.h"

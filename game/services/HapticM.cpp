@@ -25,12 +25,18 @@ void HapticM::impactPw(float pw) {
     push(s_log, std::move(line));
 }
 
-void HapticM::AddCanceller(const engine::Component* c) {
-    if (std::find(s_cList.begin(), s_cList.end(), c) == s_cList.end()) s_cList.push_back(c);
+void HapticM::AddCanceller(const engine::Object* c) {
+    const engine::ObjectHandle h = c->Handle();
+    if (std::find(s_cList.begin(), s_cList.end(), h) == s_cList.end()) s_cList.push_back(h);
 }
 
-void HapticM::RemCanceller(const engine::Component* c) {
-    std::erase(s_cList, c);
+void HapticM::RemCanceller(const engine::Object* c) {
+    std::erase(s_cList, c->Handle());
+}
+
+bool HapticM::ExistCanceller() {
+    std::erase_if(s_cList, [](engine::ObjectHandle h) { return !h.Alive(); });
+    return !s_cList.empty();
 }
 
 void HapticM::ResetStatics() {

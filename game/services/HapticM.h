@@ -2,12 +2,10 @@
 // Short vibrations. Desktop has no haptics device: the calls are counted (tests read the log) and nothing
 // vibrates. Game impacts are suppressed while a canceller exists.
 
+#include "engine/core/Object.h"
+
 #include <string>
 #include <vector>
-
-namespace engine {
-class Component;
-}
 
 class HapticM {
 public:
@@ -20,9 +18,10 @@ public:
     // An impact scaled by a power 0..1: nothing below 0.001 or while a canceller exists.
     static void impactPw(float pw);
 
-    static void AddCanceller(const engine::Component* c);
-    static void RemCanceller(const engine::Component* c);
-    static bool ExistCanceller() { return !s_cList.empty(); }
+    // Cancellers are held by handle: one destroyed without removing itself no longer cancels.
+    static void AddCanceller(const engine::Object* c);
+    static void RemCanceller(const engine::Object* c);
+    static bool ExistCanceller();
 
     // Impacts that would have been given, oldest first ("gm light", "pw 0.25"); cleared by ResetStatics.
     static const std::vector<std::string>& Log() { return s_log; }
@@ -31,6 +30,6 @@ public:
 private:
     static void gm(const char* kind, float delay);
     static void ui(const char* kind, float delay);
-    static inline std::vector<const engine::Component*> s_cList;
+    static inline std::vector<engine::ObjectHandle> s_cList;
     static inline std::vector<std::string> s_log;
 };

@@ -53,12 +53,19 @@ void HInputModule::OnCreate() {
     if (!s_st) s_st = this;
 }
 
+HInputModule::ValidPointer HInputModule::s_validP;
+
+PointerEventData* HInputModule::GetValidP() {
+    HInputModule* m = s_validP.module.Get();
+    return m ? m->_pointerData.Find(s_validP.pointerId) : nullptr;
+}
+
 void HInputModule::OnDestroy() {
-    if (s_validP && _pointerData.Find(s_validP->pointerId) == s_validP) s_validP = nullptr;
+    if (s_validP.module == this) s_validP = {};
 }
 
 void HInputModule::ResetStatics() {
-    s_validP = nullptr;
+    s_validP = {};
     s_wholeTchCnt = s_beganCnt = s_endCnt = 0;
     s_isDT = false;
 }
@@ -91,7 +98,7 @@ std::string HInputModule::ToString() const {
                       "clickTime %.3f%s\n",
                       id, p.position.x, p.position.y, p.delta.x, p.delta.y, NameOf(p.pointerPress.Get()),
                       NameOf(p.pointerDrag.Get()), NameOf(p.pointerCurrentRaycast.gameObject.Get()),
-                      p.dragging ? 1 : 0, p.clickTime, &p == s_validP ? " first" : "");
+                      p.dragging ? 1 : 0, p.clickTime, &p == GetValidP() ? " first" : "");
         out += line;
     }
     return out;
@@ -152,7 +159,7 @@ PointerEventData& HInputModule::GetMousePointerEventData(int idx, bool& pressed,
 }
 
 void HInputModule::removeP(PointerEventData& p) {
-    if (&p == s_validP) s_validP = nullptr;
+    if (&p == GetValidP()) s_validP = {};
     _pointerData.Remove(p.pointerId);
 }
 
@@ -207,7 +214,7 @@ void HInputModule::ProcessTouchPress(PointerEventData& p, bool pressed, bool rel
         ExecuteEvents::Execute<engine::IPointerDownHandler>(p.pointerPress, p,
                                                             &engine::IPointerDownHandler::OnPointerDown);
         if (_pointerData.Count() == 1) {
-            s_validP = &p;
+            s_validP = {this, p.pointerId};
             Deliver<IFirstTchHandler>(p.pointerPress, [&](auto& h) { h.OnFirstTchDown(p); });
         }
         if (released) ReleasePointer(ctx);
@@ -276,11 +283,11 @@ void HInputModule::ReleasePointer(TchContext& ctx) {
 }
 
 void HInputModule::ResetDatabaseForError() {
-    if (PointerEventData* v = s_validP) {
+    if (PointerEventData* v = GetValidP()) {
         Deliver<IFirstTchCancelHandler>(v->pointerPress, [&](auto& h) { h.OnFirstTchCancel(*v); });
         if (v->dragging)
             Deliver<IFirstTchDragHandler>(v->pointerDrag, [&](auto& h) { h.OnFirstTchCancelDrag(*v); });
-        s_validP = nullptr;
+        s_validP = {};
     }
     for (auto& [id, rec] : _pointerData.Records()) {
         PointerEventData* p = _pointerData.Find(id);

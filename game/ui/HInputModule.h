@@ -4,7 +4,8 @@
 // made while no other pointer is tracked) gets the first-touch events of TchHandlers.h, so a second finger
 // never presses a button or steers. It also raises the engine's pointer down, begin drag, drag, end drag and
 // pointer up events, keeps per-frame counters, and carries the touch-disabled flag.
-// Layering: game/ui builds on the engine and game/core; game/core may include this header for the flag.
+// Layering: game/ui builds on the engine, game/core, game/rendering, game/persistence and game/services.
+// It never includes gameplay (steering leaves the toolkit as the touch area's events), scripting or screens.
 
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/PointerEvents.h"
@@ -26,7 +27,7 @@ public:
     static HInputModule* ST() { return s_st.Get(); }
 
     // The current first touch, or null. Valid until its pointer is removed (at its release or a reset).
-    static engine::PointerEventData* GetValidP() { return s_validP; }
+    static engine::PointerEventData* GetValidP();
 
     // This frame's counts: pointers handled (held, pressed or released), presses, releases.
     static int WholeTchCnt() { return s_wholeTchCnt; }
@@ -76,7 +77,7 @@ private:
     void ReleasePointer(TchContext& ctx);
     void removeP(engine::PointerEventData& p);
     void ResetDatabaseForError();
-    bool IsValid(const engine::PointerEventData& p) const { return &p == s_validP; }
+    bool IsValid(const engine::PointerEventData& p) const { return &p == GetValidP(); }
 
     static engine::GameObject* searchReactTarget(engine::GameObject* obj);
     static engine::GameObject* searchReactTargetThinkDisTch(engine::GameObject* obj);
@@ -86,7 +87,12 @@ private:
     std::vector<engine::RaycastResult> _hits; // reused by every ray cast
 
     static engine::Ref<HInputModule> s_st;
-    static inline engine::PointerEventData* s_validP = nullptr;
+    // The first touch, by its module and pointer id: looked up on each use, so it never outlives its record.
+    struct ValidPointer {
+        engine::Ref<HInputModule> module;
+        int pointerId = 0;
+    };
+    static ValidPointer s_validP;
     static inline int s_wholeTchCnt = 0;
     static inline int s_beganCnt = 0;
     static inline int s_endCnt = 0;

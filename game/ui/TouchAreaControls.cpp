@@ -39,10 +39,8 @@ void UIPassTchDragEvent::OnCreate() {
         for (auto& c : g->Components())
             if (auto* t = dynamic_cast<ITchDragEventPassCatcher*>(c.get())) {
                 _target = t;
-                _targetComp = c.get();
                 break;
             }
-    if (_target && !_targetComp) _targetComp = _targetRef;
     for (auto& c : gameObject()->Components()) {
         if (c.get() == this) continue;
         if (dynamic_cast<IFirstTchCancelHandler*>(c.get())) _cancelAry.emplace_back(c.get());
@@ -53,35 +51,35 @@ void UIPassTchDragEvent::OnCreate() {
 namespace {
 // The catcher, only while its component still exists.
 template <class F>
-void Forward(const Ref<Component>& comp, ITchDragEventPassCatcher* target, F&& f) {
-    if (target && comp.Get()) f(*target);
+void Forward(const RefAs<ITchDragEventPassCatcher>& target, F&& f) {
+    if (ITchDragEventPassCatcher* t = target.Get()) f(*t);
 }
 } // namespace
 
 void UIPassTchDragEvent::OnFirstTchDown(PointerEventData& p) {
     _isTching = true;
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchDown(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchDown(p); });
 }
 void UIPassTchDragEvent::OnFirstTchUp(PointerEventData& p) {
     _isTching = false;
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchUp(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchUp(p); });
 }
 void UIPassTchDragEvent::OnFirstTchCancel(PointerEventData& p) {
     _isTching = false;
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchCancel(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchCancel(p); });
 }
 void UIPassTchDragEvent::OnFirstTchBeginDrag(PointerEventData& p) {
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchBeginDrag(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchBeginDrag(p); });
 }
 void UIPassTchDragEvent::OnFirstTchEndDrag(PointerEventData& p) {
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchEndDrag(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchEndDrag(p); });
 }
 void UIPassTchDragEvent::OnFirstTchCancelDrag(PointerEventData& p) {
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchCancelDrag(p); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchCancelDrag(p); });
 }
 
 void UIPassTchDragEvent::OnFirstTchDrag(PointerEventData& p, bool isBegin) {
-    Forward(_targetComp, _target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchDrag(p, isBegin); });
+    Forward(_target, [&](ITchDragEventPassCatcher& t) { t.OnFirstTchDrag(p, isBegin); });
     float along = std::abs(p.pressPosition[_x] - p.position[_x]) * ScSizeM::RevScrnShort();
     if (along > ThretholdDragPass) CompletePass(p);
 }
@@ -94,7 +92,7 @@ void UIPassTchDragEvent::OnDisable() {
 }
 
 void UIPassTchDragEvent::CompletePass(PointerEventData& p) {
-    if (!_target || !_targetComp.Get() || !_target->CanReceivePassTch()) return;
+    if (!_target || !_target->CanReceivePassTch()) return;
     p.Capture(_target->GameObj());
     // The button's own press look is cancelled; its up-inside cannot fire, since the press target changed.
     for (auto& c : _cancelAry)

@@ -49,8 +49,7 @@ public:
 private:
     void CompletePass(engine::PointerEventData& p);
 
-    ITchDragEventPassCatcher* _target = nullptr;
-    engine::Ref<engine::Component> _targetComp;
+    engine::RefAs<ITchDragEventPassCatcher> _target; // the catcher the drag goes to
     std::vector<engine::Ref<engine::Component>> _cancelAry;
     std::vector<engine::Ref<engine::Component>> _cancelDragAry;
     int _x = 0;

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/gameplay/PThumbM.h"
 #include "game/ui/HInputModule.h"
 #include "game/ui/UIHideAndAppear.h"
 
@@ -46,17 +45,17 @@ bool OnePointer() {
 void UIWholeTouchArea::OnTchDrag(PointerEventData& p, bool isBegin) {
     // Two fingers belong to the camera's gesture; a finger left alone after it steers again.
     if (isBegin || !_isFocused || !OnePointer()) return;
-    if (PThumbM* t = PThumbM::ST()) t->TchDrag(p);
+    HCallbackExtensions::NullSafe(s_evtTchDrag, p);
 }
 
 void UIWholeTouchArea::OnPointerUp(PointerEventData& p) {
     if (!_isFocused || !OnePointer()) return;
-    if (PThumbM* t = PThumbM::ST()) t->TchEnd(p);
+    HCallbackExtensions::NullSafe(s_evtTchEnd, p);
     SetIsFocused(false);
 }
 
 void UIWholeTouchArea::OnTchReset(PointerEventData& p) {
     if (!_isFocused) return;
-    if (PThumbM* t = PThumbM::ST()) t->TchEnd(p);
+    HCallbackExtensions::NullSafe(s_evtTchEnd, p);
     SetIsFocused(false);
 }

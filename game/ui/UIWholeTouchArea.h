@@ -1,8 +1,10 @@
 #pragma once
 // The full-screen touch area behind the in-play UI: a first touch on it takes the focus, and while focused
-// the drags of a single finger steer the thumb; lifting that finger ends the thumb's touch.
+// the drags of a single finger steer the thumb; lifting that finger ends the thumb's touch. The thumb
+// listens to the area's drag and end events, so the toolkit never includes gameplay.
 
 #include "engine/ui/PointerEvents.h"
+#include "game/core/HCallback.h"
 #include "game/core/StonBase.h"
 #include "game/ui/TchHandlers.h"
 
@@ -23,6 +25,14 @@ public:
     // Takes a dragging finger handed over by another control.
     void ReceivePassTch(engine::PointerEventData& p);
 
+    using TchEvt = HCallback<const engine::PointerEventData&>;
+    // A steering drag step (a single finger, after its drag's first frame, while focused).
+    static void AddEvtTchDrag(const TchEvt::Entry& h) { s_evtTchDrag.AddUnique(h); }
+    static void RemEvtTchDrag(const TchEvt::Entry& h) { s_evtTchDrag.Remove(h); }
+    // The steering finger lifted or its touch was reset.
+    static void AddEvtTchEnd(const TchEvt::Entry& h) { s_evtTchEnd.AddUnique(h); }
+    static void RemEvtTchEnd(const TchEvt::Entry& h) { s_evtTchEnd.Remove(h); }
+
     void OnFirstTchDown(engine::PointerEventData& p) override;
     void OnFirstTchUp(engine::PointerEventData&) override {}
     void OnFirstTchCancel(engine::PointerEventData&) override {}
@@ -40,4 +50,6 @@ protected:
 private:
     bool _isFocused = false;
     double focusedChangeTime_ = 0.0;
+    static inline TchEvt s_evtTchDrag = TchEvt::WithEmptyEntry();
+    static inline TchEvt s_evtTchEnd = TchEvt::WithEmptyEntry();
 };

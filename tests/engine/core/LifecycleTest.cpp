@@ -124,6 +124,27 @@ TEST_F(Lifecycle, DestroyingDuringUpdateIsSafeAndComponentsAddedInUpdateStartNex
     EXPECT_EQ(log[0], "C.Start");
 }
 
+TEST_F(Lifecycle, AComponentEnabledFromAnothersStartStartsAndUpdatesInThatFrame) {
+    Time::SetFixedDeltaTime(1.0f); // no physics steps: one start pass in the frame
+    GameObject* a = Make("A");
+    GameObject* b = Make("B", nullptr, false);
+    GameObject* c = Make("C", nullptr, false);
+    auto* ra = a->AddComponent<Recorder>();
+    auto* rb = b->AddComponent<Recorder>();
+    c->AddComponent<Recorder>();
+    ra->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "Start") b->SetActive(true);
+    };
+    rb->onHook = [&](Recorder&, const std::string& hook) {
+        if (hook == "Start") c->SetActive(true); // a chain: enabled from a Start that was itself late
+    };
+    TakeLog();
+    Frame();
+    EXPECT_EQ(TakeLog(),
+              (Strings{"A.Start", "B.Create", "B.Enable", "B.Start", "C.Create", "C.Enable", "C.Start",
+                       "A.Update", "B.Update", "C.Update", "A.Late", "B.Late", "C.Late"}));
+}
+
 TEST_F(Lifecycle, ApplicationEventsReachEnabledComponents) {
     GameObject* a = Make("A");
     a->AddComponent<Recorder>();

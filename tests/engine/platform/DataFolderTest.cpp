@@ -75,9 +75,10 @@ TEST_F(DataFolderTest, FailedWriteSaysWhyAndKeepsThePreviousCopy) {
     ASSERT_TRUE(DataFolder::WriteFileAtomic(path, "good"));
     // A folder where the temporary file must go makes the write fail after the target was found.
     fs::create_directory(path + std::string(DataFolder::TEMP_SUFFIX));
-    std::string error;
+    DataFolder::WriteError error;
     EXPECT_FALSE(DataFolder::WriteFileAtomic(path, "new", &error));
-    EXPECT_NE(error.find("f.tmp"), std::string::npos) << error;
+    EXPECT_NE(error.message.find("f.tmp"), std::string::npos) << error.message;
+    EXPECT_EQ(error.cause, "Is a directory");
     EXPECT_EQ(DataFolder::ReadFile(path), "good");
 
     // A regular file in place of the folder.
@@ -90,4 +91,33 @@ TEST_F(DataFolderTest, ReadingAMissingFileOrAFolderGivesNothing) {
     EXPECT_EQ(DataFolder::ReadFile(dir.string()), std::nullopt);
     Put(dir / "empty", "");
     EXPECT_EQ(DataFolder::ReadFile((dir / "empty").string()), "") << "an empty file is there, with no bytes";
+}
+
+TEST_F(DataFolderTest, WriteToAFullDiskFailsWithItsCauseAndKeepsThePreviousCopy) {
+    // The temporary file is a link to /dev/full, where every write runs out of space (for root too).
+    const std::string path = DataFolder::Path("f");
+    ASSERT_TRUE(DataFolder::WriteFileAtomic(path, "good"));
+    fs::create_symlink("/dev/full", path + std::string(DataFolder::TEMP_SUFFIX));
+    DataFolder::WriteError error;
+    EXPECT_FALSE(DataFolder::WriteFileAtomic(path, "new", &error));
+    EXPECT_EQ(error.cause, "No space left on device") << error.message;
+    EXPECT_EQ(DataFolder::ReadFile(path), "good");
+    EXPECT_TRUE(DataFolder::WriteFileAtomic(path, "new")) << "the failed write took its temporary with it";
+    EXPECT_EQ(DataFolder::ReadFile(path), "new");
+}
+
+TEST_F(DataFolderTest, StaleTemporariesAreRemovedAtStartAndNothingElse) {
+    Put(dir / "save.tmp", "half");
+    fs::create_directories(dir / "sub");
+    Put(dir / "sub" / "prefs.json.tmp", "half");
+    fs::create_symlink("/dev/null", dir / "link.tmp");
+    Put(dir / "save", "whole");
+    fs::create_directory(dir / "folder.tmp");
+    EXPECT_EQ(DataFolder::RemoveStaleTemps(), 3);
+    EXPECT_FALSE(fs::exists(dir / "save.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "sub" / "prefs.json.tmp"));
+    EXPECT_FALSE(fs::is_symlink(dir / "link.tmp"));
+    EXPECT_TRUE(fs::exists("/dev/null")) << "a link goes, never its target";
+    EXPECT_EQ(DataFolder::ReadFile((dir / "save").string()), "whole");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.tmp")) << "only files a write leaves are removed";
 }

@@ -145,3 +145,15 @@ TEST_F(PersistRun, ARandomSaveFileResumesFromThePreferenceCopyAndTwoFreshPlayer)
     EXPECT_EQ(ReadAll(data / SAVE_FILE), brokenFile);
     EXPECT_EQ(ReadAll(data / PREFS_FILE), brokenPrefs);
 }
+
+TEST_F(PersistRun, ADataFolderThatCannotBeWrittenIsReportedOnceAndThePlayGoesOn) {
+    // Folders stand where both copies' temporaries must go: no copy can be written, for root too.
+    fs::create_directories(data / (std::string(SAVE_FILE) + ".tmp"));
+    fs::create_directories(data / (std::string(PREFS_FILE) + ".tmp"));
+    GameOutput r = RunGame(Args(data, 30));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("save failed hard Is_a_directory"), std::string::npos) << r.out;
+    const size_t said = r.out.find("could not be saved");
+    EXPECT_NE(said, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("could not be saved", said + 1), std::string::npos) << r.out;
+}

@@ -165,6 +165,27 @@ TEST_F(LevelFlow, ABallOffThePatchDiesOnceAndAppearsAgainSixSecondsLater) {
     EXPECT_EQ(life->LostCnt(), 1);
 }
 
+TEST_F(LevelFlow, TheBallDiesAtTenCentimetresBelowZeroAndNotAbove) {
+    Start({0.0f, 0.0f});
+    Seconds(3.0);
+    ASSERT_EQ(GmStateM::Cur(), GmState::Play);
+    rig->isKinematic = true; // held where the test puts it
+    auto holdAt = [&](float y) {
+        ball->transform()->SetLocalPosition({0.0f, y, 0.0f});
+        rig->MovePosition({0.0f, y, 0.0f});
+    };
+    holdAt(-0.099f);
+    Frames(3);
+    ASSERT_FLOAT_EQ(ball->transform()->LocalPosition().y, -0.099f);
+    EXPECT_EQ(GmStateM::Cur(), GmState::Play) << "a ball just above the death height lives";
+    EXPECT_EQ(life->LostCnt(), 0);
+    holdAt(-0.1f);
+    Frames(1);
+    EXPECT_EQ(GmStateM::Cur(), GmState::Dead);
+    Frames(2);
+    EXPECT_EQ(life->LostCnt(), 1) << "the death costs its life";
+}
+
 TEST_F(LevelFlow, ForcedRemovalCostsALifeOnlyInPlay) {
     Start({0.0f, 0.0f});
     Seconds(1.0);

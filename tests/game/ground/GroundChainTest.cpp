@@ -129,6 +129,61 @@ TEST_F(GroundChain, StoppedOutputFreezesTheCpuMapWhileTheGroundTextureStillChang
     EXPECT_NEAR(H(32, 32), 0.04f, STEP);
 }
 
+namespace {
+// Variance across x (texels squared) that one nine-tap offset blur of offset o adds: the centre twice, two
+// axis taps at +-o, four diagonal taps at +-o/sqrt(2), each read bilinearly, which adds f(1 - f) for a
+// fractional position f.
+double BlurVarianceX(double o) {
+    auto tap = [](double x) {
+        const double f = x - std::floor(x);
+        return x * x + f * (1.0 - f);
+    };
+    return (2.0 * tap(o) + 4.0 * tap(o * 0.70710678)) / 10.0;
+}
+
+// The spread of the ground height across x in the middle row of "DTexForData": the height-weighted
+// variance, in texels squared, over a window around the ridge.
+double RowVariance(GenDTex& gen) {
+    std::vector<float> px;
+    const auto& t = gen.DTex1X();
+    t->ReadPixels(px);
+    const int w = t->Desc().width, ch = t->Channels(), row = w / 2;
+    double m0 = 0, m1 = 0, m2 = 0;
+    for (int x = w / 2 - 24; x < w / 2 + 24; ++x) {
+        const float* c = &px[(static_cast<size_t>(row) * w + x) * ch];
+        const double h = c[0] + c[1] / 255.0 - 0.05; // the stored height, raised by 0.05
+        m0 += h, m1 += h * x, m2 += h * x * x;
+    }
+    const double mean = m1 / m0;
+    return m2 / m0 - mean * mean;
+}
+} // namespace
+
+TEST_F(GroundChain, TheThreeSpreadBlursWidenARidgeByTheVarianceOfTheirOffsets) {
+    MakeRig();
+    GenDTex* gen = GenDTex::ST();
+    ASSERT_NE(gen, nullptr);
+    EXPECT_FLOAT_EQ(gen->BlurSpread, 0.36f) << "the ground's softness without a level";
+    Sculpt("Set", MeshKind::Grid, {0, 0.0f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    // A ridge along z, two texels wide, 4 cm high: across x it shows the blurs' spread.
+    Sculpt("Add", MeshKind::Box, {0.0f, 0.0f, 0.0f}, {0.0172f, 0.08f, 0.8f});
+    const float spread = gen->BlurSpread;
+    gen->BlurSpread = 0.0f;
+    Frames(1);
+    const double base = RowVariance(*gen);
+    gen->BlurSpread = spread;
+    Frames(1);
+    const double widened = RowVariance(*gen) - base;
+    // Offsets k * spread + 0.5 for k = 1, 2, 3, against the same blurs at spread 0.
+    auto model = [](double s) {
+        double v = 0;
+        for (int k = 1; k <= 3; ++k) v += BlurVarianceX(k * s + 0.5) - BlurVarianceX(0.5);
+        return v;
+    };
+    EXPECT_NEAR(widened, model(spread), 0.2 * model(spread))
+        << "half the spread would give " << model(spread / 2) << ", double " << model(spread * 2);
+}
+
 TEST(BlurDTex, PassChoiceFollowsTheOffset) {
     struct Case {
         float offset;

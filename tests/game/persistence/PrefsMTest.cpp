@@ -292,6 +292,7 @@ TEST_F(PersistFixture, TemporaryLeftByAKilledSaveNeverReplacesTheGoodCopy) {
     p = Restart();
     EXPECT_TRUE(Traced("load file")) << trace;
     EXPECT_EQ(p->Dat->dvc.GemCnt, 5);
+    EXPECT_FALSE(fs::exists(tmp)) << "the stale temporary is removed at start";
     p->Dat->dvc.GemCnt = 6;
     p->SaveFile();
     EXPECT_EQ(FileCopy(FilePath()).dvc.GemCnt, 6);
@@ -311,6 +312,48 @@ TEST_F(PersistFixture, FailedFileWriteKeepsTheOldCopyAndTheNextSaveTriesAgain) {
     fs::remove(blocker);
     p->SaveFile();
     EXPECT_EQ(FileCopy(FilePath()).dvc.GemCnt, 2);
+}
+
+TEST_F(PersistFixture, SaveThatCannotWriteSaysSoOnceTracesWhyAndKeepsBothCopies) {
+    PrefsM* p = Launch();
+    p->Dat->dvc.GemCnt = 1;
+    World::SendAppPause(true);
+    World::SendAppPause(false);
+    const std::string fileBefore = FileBytes(), prefsBefore = PrefsFileBytes();
+    // Folders where both temporaries must go: every write fails, for root too.
+    const std::string fileBlock = FilePath() + std::string(DataFolder::TEMP_SUFFIX);
+    const std::string prefsBlock = PrefStore::FilePath() + std::string(DataFolder::TEMP_SUFFIX);
+    fs::create_directory(fileBlock);
+    fs::create_directory(prefsBlock);
+    p->Dat->dvc.GemCnt = 2;
+    trace.clear();
+    ::testing::internal::CaptureStderr();
+    World::SendAppPause(true);
+    World::SendAppPause(false);
+    p->SaveFile();
+    World::SendAppPause(true);
+    World::SendAppPause(false);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountTraced("save failed hard Is_a_directory"), 2) << trace;
+    EXPECT_EQ(CountTraced("save failed soft Is_a_directory"), 1) << trace;
+    EXPECT_EQ(CountTraced("save hard") + CountTraced("save soft"), 0) << trace;
+    // The first failure names both copies; the ones after it stay quiet.
+    const size_t first = err.find("could not be saved");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find("preference store"), std::string::npos) << err;
+    EXPECT_NE(err.find(PrefsM::DVCF_NAME), std::string::npos) << err;
+    EXPECT_EQ(err.find("could not be saved", first + 1), std::string::npos) << err;
+    EXPECT_EQ(FileBytes(), fileBefore);
+    EXPECT_EQ(PrefsFileBytes(), prefsBefore);
+
+    // Once the folder can be written again, the next save moment writes both.
+    fs::remove(fileBlock);
+    fs::remove(prefsBlock);
+    trace.clear();
+    World::SendAppPause(true);
+    EXPECT_TRUE(Traced("save hard")) << trace;
+    EXPECT_EQ(FileCopy(FilePath()).dvc.GemCnt, 2);
+    EXPECT_NE(PrefsFileBytes(), prefsBefore);
 }
 
 TEST_F(PersistFixture, NoTreeMeansNoSave) {
