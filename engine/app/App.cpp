@@ -2,7 +2,9 @@
 
 #include "engine/app/FramePacer.h"
 #include "engine/app/Platform.h"
+#include "engine/app/SdlHaptics.h"
 #include "engine/app/Trace.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Content.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
@@ -156,6 +158,7 @@ void Frame::Run(double realSeconds, bool render) {
     Routines::Update();
     Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     World::RunLateUpdates();
+    Audio::Update(static_cast<float>(Time::UnscaledDeltaTime())); // delayed plays, streams, ended sounds
     if (render) AsyncReadback::Poll(); // completions of GPU read-backs, on the main thread
     RunHooks(FramePhase::Readback);
     if (render) {
@@ -197,6 +200,7 @@ namespace {
 // Everything the run made, freed while the GL context still exists.
 void Teardown() {
     World::Reset();
+    Audio::Shutdown();
     Routines::Clear();
     Tweens::Clear();
     AsyncReadback::CancelAll();
@@ -250,6 +254,15 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         Application::SetDataDir(platform.PrefPath("Ruvo", "Dripdale"));
     }
 
+    // Headless runs play silent on the run's own clock (reproducible); a window opens the sound device, and
+    // without one the game runs silent (one line on standard error).
+    if (!options.headless) Audio::Init();
+    // Made after the platform, so it closes its devices before SDL shuts down.
+    SdlHaptics haptics;
+    struct Uninstall {
+        ~Uninstall() { Haptics::Install(nullptr); }
+    } uninstall;
+    if (!options.headless) Haptics::Install(&haptics);
     Capabilities::ForceNoCompute(options.noCompute);
     // UI sprites decode with the graphics layer's image reader.
     Sprite::SetDecoder([](const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h,
