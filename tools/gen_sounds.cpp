@@ -12,14 +12,13 @@
 // item's looping tone as WAV (sounds/items/GoalTone.wav). The generator is deterministic: the same source
 // gives the same files.
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -213,7 +212,8 @@ void Reverb(Buf& b, float wet, double size = 0.8) {
 // Fades the last len seconds to silence (raised cosine) and the first 1 ms up from it.
 void FadeEnds(Buf& b, double len) {
     const size_t n = std::min(b.size(), At(len));
-    for (size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= float(0.5 - 0.5 * std::cos(PI * double(i) / double(n)));
+    for (size_t i = 0; i < n; ++i)
+        b[b.size() - 1 - i] *= float(0.5 - 0.5 * std::cos(PI * double(i) / double(n)));
     const size_t a = std::min(b.size(), At(0.001));
     for (size_t i = 0; i < a; ++i) b[i] *= float(double(i) / double(a));
     if (!b.empty()) b.back() = 0.0f;
@@ -295,7 +295,8 @@ std::vector<Cue> Cues() {
                         Fizz(m, r, 0.0, 0.2, 80.0, 3000.0, 6000.0, 0.06, [](double u) { return 1.0 - u; });
                     }});
     // The ball reaches the goal item: a warm strummed chord (C minor seventh) and a deep drop.
-    cues.push_back({"SE_HitItem", 2.2, -3.0, [](Mix m, Rng&) {
+    cues.push_back({"SE_HitItem", 2.2, -3.0,
+                    [](Mix m, Rng&) {
                         const int notes[] = {C4, G4, Bb4, Eb5, G5};
                         for (int i = 0; i < 5; ++i) Mallet(m, 0.045 * i, Midi(notes[i]), 0.45, 0.32, 0.15);
                         Bubble(m, 0.0, Midi(C4), 5.0, 0.06, 0.45);
@@ -316,30 +317,35 @@ std::vector<Cue> Cues() {
     cues.push_back({"SE_RippleItemAppear", 1.4, -5.0, [](Mix m, Rng& r) {
                         Bubble(m, 0.0, Midi(C5), 6.0, 0.05, 0.7);
                         Plop(m, 0.0, Midi(G3), Midi(C2), 0.16, 0.5);
-                        Wash(m, r, 0.0, 0.8, [](double u) { return 500.0 + 900.0 * u; }, 1.2,
-                             [](double u) { return Rise(u, 0.15) * (1.0 - u); }, 0.25, true);
+                        Wash(
+                            m, r, 0.0, 0.8, [](double u) { return 500.0 + 900.0 * u; }, 1.2,
+                            [](double u) { return Rise(u, 0.15) * (1.0 - u); }, 0.25, true);
                         Mallet(m, 0.08, Midi(G5), 0.3, 0.25, 0.2);
                     }});
     // The ball's ripple as it appears.
     cues.push_back({"SE_RippleBallAppear", 1.0, -5.5, [](Mix m, Rng& r) {
                         Bubble(m, 0.0, Midi(Eb5), 7.0, 0.04, 0.7);
                         Plop(m, 0.0, Midi(C4), Midi(C3), 0.12, 0.45);
-                        Wash(m, r, 0.0, 0.5, [](double u) { return 700.0 + 600.0 * u; }, 1.0,
-                             [](double u) { return Rise(u, 0.1) * (1.0 - u); }, 0.18, true);
+                        Wash(
+                            m, r, 0.0, 0.5, [](double u) { return 700.0 + 600.0 * u; }, 1.0,
+                            [](double u) { return Rise(u, 0.1) * (1.0 - u); }, 0.18, true);
                     }});
     // The goal item dives: a chain of bubbles gliding down and a falling wash.
-    cues.push_back({"SE_ItemDive", 1.8, -4.0, [](Mix m, Rng& r) {
+    cues.push_back({"SE_ItemDive", 1.8, -4.0,
+                    [](Mix m, Rng& r) {
                         const int notes[] = {G5, Eb5, C5, G4, Eb4, C4};
                         for (int i = 0; i < 6; ++i) Bubble(m, 0.07 * i, Midi(notes[i]), 4.0, 0.05, 0.55);
                         Plop(m, 0.35, Midi(C3), Midi(C2), 0.3, 0.5);
-                        Wash(m, r, 0.0, 1.2, [](double u) { return 1800.0 * (1.0 - u) + 200.0; }, 0.8,
-                             [](double u) { return Rise(u, 0.2) * std::pow(1.0 - u, 1.5); }, 0.3, false);
+                        Wash(
+                            m, r, 0.0, 1.2, [](double u) { return 1800.0 * (1.0 - u) + 200.0; }, 0.8,
+                            [](double u) { return Rise(u, 0.2) * std::pow(1.0 - u, 1.5); }, 0.3, false);
                     },
                     0.3f});
     // The ball bursts on a fall: a splash and a scatter of bubbles.
     cues.push_back({"SE_DeadPasha", 1.2, -4.0, [](Mix m, Rng& r) {
-                        Wash(m, r, 0.0, 0.35, [](double u) { return 2400.0 - 1800.0 * u; }, 0.9,
-                             [](double u) { return Rise(u, 0.04) * std::pow(1.0 - u, 2.0); }, 0.8, true);
+                        Wash(
+                            m, r, 0.0, 0.35, [](double u) { return 2400.0 - 1800.0 * u; }, 0.9,
+                            [](double u) { return Rise(u, 0.04) * std::pow(1.0 - u, 2.0); }, 0.8, true);
                         const int notes[] = {G4, C5, Eb5, Bb4, F5};
                         for (int i = 0; i < 5; ++i)
                             Bubble(m, 0.03 + 0.06 * i + r.Range(0.0, 0.02), Midi(notes[i]), 8.0, 0.03, 0.4);
@@ -347,7 +353,8 @@ std::vector<Cue> Cues() {
                     }});
     // ...and its fizz.
     cues.push_back({"SE_DeadSoda", 1.7, -9.0, [](Mix m, Rng& r) {
-                        Fizz(m, r, 0.0, 1.5, 300.0, 900.0, 4000.0, 0.35, [](double u) { return std::pow(1.0 - u, 1.5); });
+                        Fizz(m, r, 0.0, 1.5, 300.0, 900.0, 4000.0, 0.35,
+                             [](double u) { return std::pow(1.0 - u, 1.5); });
                     }});
     // A life gained: a rising chime.
     cues.push_back({"SE_LifeUp", 1.4, -3.5, [](Mix m, Rng& r) {
@@ -358,22 +365,28 @@ std::vector<Cue> Cues() {
                     }});
     // A switch turns on: a soft tick and two notes up.
     cues.push_back({"SE_PlayingSwOn", 0.7, -5.0, [](Mix m, Rng& r) {
-                        Wash(m, r, 0.0, 0.008, [](double) { return 3000.0; }, 1.0, [](double u) { return 1.0 - u; },
-                             0.5, true);
+                        Wash(
+                            m, r, 0.0, 0.008, [](double) { return 3000.0; }, 1.0,
+                            [](double u) { return 1.0 - u; }, 0.5, true);
                         Mallet(m, 0.0, Midi(G4), 0.12, 0.45, 0.2);
                         Mallet(m, 0.07, Midi(C5), 0.16, 0.45, 0.2);
                     }});
     // The level melts away: a long wash that swells and ebbs, with bubbles rising through it.
-    cues.push_back({"SE_WaterEffect", 3.4, -4.0, [](Mix m, Rng& r) {
-                        Wash(m, r, 0.0, 3.1, [](double u) { return 300.0 + 1500.0 * std::sin(PI * u) * (1.0 - 0.4 * u); },
-                             0.7, [](double u) { return Rise(u, 0.3) * std::pow(1.0 - u, 1.2); }, 0.55, false);
-                        Fizz(m, r, 0.3, 2.4, 40.0, 400.0, 1400.0, 0.3, [](double u) { return std::sin(PI * u); });
-                    },
-                    0.35f});
+    cues.push_back(
+        {"SE_WaterEffect", 3.4, -4.0,
+         [](Mix m, Rng& r) {
+             Wash(
+                 m, r, 0.0, 3.1, [](double u) { return 300.0 + 1500.0 * std::sin(PI * u) * (1.0 - 0.4 * u); },
+                 0.7, [](double u) { return Rise(u, 0.3) * std::pow(1.0 - u, 1.2); }, 0.55, false);
+             Fizz(m, r, 0.3, 2.4, 40.0, 400.0, 1400.0, 0.3, [](double u) { return std::sin(PI * u); });
+         },
+         0.35f});
     // Its second wave: lower and gentler, draining away.
-    cues.push_back({"SE_WaterEffect2", 2.8, -5.0, [](Mix m, Rng& r) {
-                        Wash(m, r, 0.0, 2.5, [](double u) { return 250.0 + 700.0 * (1.0 - u); }, 0.7,
-                             [](double u) { return Rise(u, 0.15) * std::pow(1.0 - u, 1.6); }, 0.55, false);
+    cues.push_back({"SE_WaterEffect2", 2.8, -5.0,
+                    [](Mix m, Rng& r) {
+                        Wash(
+                            m, r, 0.0, 2.5, [](double u) { return 250.0 + 700.0 * (1.0 - u); }, 0.7,
+                            [](double u) { return Rise(u, 0.15) * std::pow(1.0 - u, 1.6); }, 0.55, false);
                         Fizz(m, r, 0.1, 1.8, 30.0, 300.0, 900.0, 0.3, [](double u) { return 1.0 - u; });
                         Plop(m, 0.2, Midi(C3), Midi(C2), 0.4, 0.2);
                     },
@@ -470,7 +483,8 @@ Buf Music() {
             const double t = double(i) / RATE;
             double env = Rise(t, 0.03) * (0.55 + 0.45 * std::exp(-t / 0.6));
             if (t > dur) env *= std::exp(-(t - dur) / 0.15);
-            const float x = float(amp * env * (std::sin(2.0 * PI * f * t) + 0.15 * std::sin(4.0 * PI * f * t)));
+            const float x =
+                float(amp * env * (std::sin(2.0 * PI * f * t) + 0.15 * std::sin(4.0 * PI * f * t)));
             ml.Add(s + i, x);
             mr.Add(s + i, x);
         }
@@ -505,7 +519,8 @@ Buf Music() {
             const int mel[2][4] = {{G5, Bb5, C6, G5}, {F5, Eb5, C5, Bb4}};
             const int* line = mel[bar2 % 2];
             for (int k = 0; k < 4; ++k)
-                if (k != 3 || bar2 >= 4) pluck(t0 + (k * 2 + 0.5) * beat, line[k] + 12 * (k == 2), 0.09, 0.15, 0.7);
+                if (k != 3 || bar2 >= 4)
+                    pluck(t0 + (k * 2 + 0.5) * beat, line[k] + 12 * (k == 2), 0.09, 0.15, 0.7);
         }
     }
     // Bubbles drifting up now and then.

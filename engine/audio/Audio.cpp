@@ -7,10 +7,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-
 #include <algorithm>
 #include <array>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -32,8 +30,8 @@ DeviceState& Dev() {
 }
 
 struct MixerState {
-    std::map<std::string, float> params{{"VolAD", 0.0f},  {"VolSE", 0.0f},  {"VolLV", 0.0f},
-                                        {"VolFF", 0.0f},  {"VolBGM", 0.0f}, {"PitchLV", 1.0f},
+    std::map<std::string, float> params{{"VolAD", 0.0f},   {"VolSE", 0.0f},  {"VolLV", 0.0f},
+                                        {"VolFF", 0.0f},   {"VolBGM", 0.0f}, {"PitchLV", 1.0f},
                                         {"PitchBGM", 1.0f}};
     uint32_t version = 1;
 };
@@ -125,8 +123,16 @@ bool Audio::InitLoopback(int rate) {
     Shutdown();
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device) return false;
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            rate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            ALC_OUTPUT_LIMITER_SOFT,
+                            ALC_FALSE,
                             0};
     if (!alcIsRenderFormatSupportedSOFT(device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
         alcCloseDevice(device);

@@ -114,7 +114,8 @@ float AudioSource::Time() const {
 
 void AudioSource::SetTime(float seconds) {
     _startTime = std::max(0.0f, seconds);
-    if (_state == State::Playing && _src && HaveContext() && !stream) alSourcef(_src, AL_SEC_OFFSET, _startTime);
+    if (_state == State::Playing && _src && HaveContext() && !stream)
+        alSourcef(_src, AL_SEC_OFFSET, _startTime);
     if (_state == State::Playing) _silentPos = _startTime;
 }
 
@@ -205,7 +206,8 @@ void AudioSource::ApplyParams() {
     // A gentle pan by the object's world x (the ground spans -0.5..0.5): at most 45 degrees off centre.
     float pan = 0.0f;
     if (spatialBlend > 0.0f && gameObject())
-        pan = std::clamp(transform()->Position().x * 2.0f, -1.0f, 1.0f) * std::clamp(spatialBlend, 0.0f, 1.0f);
+        pan =
+            std::clamp(transform()->Position().x * 2.0f, -1.0f, 1.0f) * std::clamp(spatialBlend, 0.0f, 1.0f);
     const float a = pan * 0.785398f;
     alSource3f(_src, AL_POSITION, std::sin(a), 0.0f, -std::cos(a));
 }
@@ -276,8 +278,9 @@ void AudioSource::Step(float realDt) {
     }
     if (HeldByPause()) return;
     _silentPos += double(realDt) * double(std::max(0.01f, pitch * AudioMixer::GroupPitch(outputGroup)));
-    const double length = stream ? (_reader && _reader->Rate() > 0 ? double(_reader->Frames()) / _reader->Rate() : 0.0)
-                                 : (_clip ? _clip->Length() : 0.0);
+    const double length =
+        stream ? (_reader && _reader->Rate() > 0 ? double(_reader->Frames()) / _reader->Rate() : 0.0)
+               : (_clip ? _clip->Length() : 0.0);
     if (_silentPos >= length) {
         if (loop && length > 0.0)
             _silentPos = std::fmod(_silentPos, length);
@@ -299,7 +302,8 @@ void AudioSource::UpdateAll(float realDt) {
 void AudioSource::ApplyListenerPause(bool paused) {
     for (const Ref<AudioSource>& r : All()) {
         AudioSource* s = r.Get();
-        if (!s || s->ignoreListenerPause || s->_state != State::Playing || !s->_src || !HaveContext()) continue;
+        if (!s || s->ignoreListenerPause || s->_state != State::Playing || !s->_src || !HaveContext())
+            continue;
         if (paused) {
             alSourcePause(s->_src);
             s->_voicePaused = true;

@@ -12,23 +12,22 @@
 
 namespace engine {
 
-
 class AudioSource : public Component {
 public:
-    AssetRef clip;                  // sound file under content/
-    float volume = 1.0f;            // linear gain, 0..1 (more is allowed and amplifies)
-    float pitch = 1.0f;             // playback rate factor, > 0
-    bool loop = false;              // plays again from the start at the end
-    bool playOnAwake = false;       // starts when enabled
-    bool stream = false;            // decoded piece by piece while playing (long music), else all at once
-    int priority = 128;             // voice priority 0 (highest) .. 256, kept for the platform's voice limit
-    float spatialBlend = 0.0f;      // 0 flat .. 1 placed by the object's world x (a gentle left-right pan)
+    AssetRef clip;             // sound file under content/
+    float volume = 1.0f;       // linear gain, 0..1 (more is allowed and amplifies)
+    float pitch = 1.0f;        // playback rate factor, > 0
+    bool loop = false;         // plays again from the start at the end
+    bool playOnAwake = false;  // starts when enabled
+    bool stream = false;       // decoded piece by piece while playing (long music), else all at once
+    int priority = 128;        // voice priority 0 (highest) .. 256, kept for the platform's voice limit
+    float spatialBlend = 0.0f; // 0 flat .. 1 placed by the object's world x (a gentle left-right pan)
     bool ignoreListenerPause = false;
     MixGroup outputGroup = MixGroup::LV;
 
     ~AudioSource() override;
 
-    void Play();                  // from the start position, now
+    void Play();                   // from the start position, now
     void PlayDelayed(float delay); // seconds of real time from now (<= 0: now)
     void Stop();
     // Playing, waiting for its delay, or held by the listener pause.

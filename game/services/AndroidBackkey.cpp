@@ -22,7 +22,8 @@ void AndroidBackkey::setCallback(const Cb::Entry& cb, const std::string& name) {
 }
 
 void AndroidBackkey::RemCallback(const Cb::Entry& cb) {
-    auto it = std::find_if(s_callback.begin(), s_callback.end(), [&](const Handler& h) { return h.cb == cb; });
+    auto it =
+        std::find_if(s_callback.begin(), s_callback.end(), [&](const Handler& h) { return h.cb == cb; });
     if (it != s_callback.end()) s_callback.erase(it);
 }
 

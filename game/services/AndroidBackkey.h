@@ -36,7 +36,7 @@ private:
         std::string name;
     };
     static inline std::vector<Handler> s_callback; // last one on top
-    int _quitFrame = -1;                            // quit once this frame has passed
+    int _quitFrame = -1;                           // quit once this frame has passed
 };
 
 // While enabled, its handler is on the back-key list; the back key runs BackkeyActions.

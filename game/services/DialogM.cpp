@@ -101,8 +101,9 @@ int DialogM::Show2Btn(const std::string& key, Hap haptic, const Callback& cb) {
                     Get(KeyOf(key, "BtnY")), Get(KeyOf(key, "BtnN")), cb);
 }
 
-int DialogM::showDlog(const std::string& name, Hap haptic, const std::string& title, const std::string& message,
-                      const std::string& yes, const std::optional<std::string>& no, const Callback& cb) {
+int DialogM::showDlog(const std::string& name, Hap haptic, const std::string& title,
+                      const std::string& message, const std::string& yes,
+                      const std::optional<std::string>& no, const Callback& cb) {
     if (haptic != Hap::None) HapticM::Notification(static_cast<HapticM::NType>(haptic));
     if (message.empty()) return 0;
     CloseAll();

@@ -5,7 +5,8 @@
 // frame by sending "OnSubmit" or "OnCancel" with the dialog's id as decimal text to the object "DialogM".
 //
 //     DialogM::ST()->Show2Btn("PlzUpdate", DialogM::Hap::Warn,
-//         DialogM::Callback::Make(this, &UpdatePrompt::OnAnswer)); // OnAnswer(int id, bool isOK, bool isClose)
+//         DialogM::Callback::Make(this, &UpdatePrompt::OnAnswer)); // OnAnswer(int id, bool isOK, bool
+//         isClose)
 //
 // Every shown dialog's callback is called exactly once: (id, true, false) on confirm, (id, false, false) on
 // cancel or the back key, (id, false, true) when the program closes it (Close, CloseAll, a newer dialog, the

@@ -16,19 +16,26 @@ constexpr int HAPTIC_TW_ID = -7301;
 
 const char* ImpactName(HapticM::ImpactType t) {
     switch (t) {
-    case HapticM::ImpactType::Light: return "light";
-    case HapticM::ImpactType::Medium: return "medium";
-    case HapticM::ImpactType::Heavy: return "heavy";
-    case HapticM::ImpactType::Weak: return "weak";
+    case HapticM::ImpactType::Light:
+        return "light";
+    case HapticM::ImpactType::Medium:
+        return "medium";
+    case HapticM::ImpactType::Heavy:
+        return "heavy";
+    case HapticM::ImpactType::Weak:
+        return "weak";
     }
     return "light";
 }
 
 const char* NotifName(HapticM::NType t) {
     switch (t) {
-    case HapticM::NType::Success: return "success";
-    case HapticM::NType::Warning: return "warning";
-    case HapticM::NType::Error: return "error";
+    case HapticM::NType::Success:
+        return "success";
+    case HapticM::NType::Warning:
+        return "warning";
+    case HapticM::NType::Error:
+        return "error";
     }
     return "success";
 }

@@ -43,7 +43,8 @@ std::shared_ptr<Sprite> RoundedSprite() {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             const float cx = std::clamp(px, R, float(N) - R), cy = std::clamp(py, R, float(N) - R);
             const float d = std::hypot(px - cx, py - cy);
-            rgba[(size_t(y) * N + size_t(x)) * 4 + 3] = uint8_t(std::clamp(R + 0.5f - d, 0.0f, 1.0f) * 255.0f);
+            rgba[(size_t(y) * N + size_t(x)) * 4 + 3] =
+                uint8_t(std::clamp(R + 0.5f - d, 0.0f, 1.0f) * 255.0f);
         }
     s = Sprite::FromRgba(rgba.data(), N, N);
     return s;
@@ -111,7 +112,8 @@ int InGameDialog::ShowDialog(const std::string& title, const std::string& messag
     const float inner = PANEL_W - 2 * PAD;
     const bool hasTitle = !title.empty();
     if (hasTitle)
-        Label(panel, "Title", title, 38, FontStyle::Bold, TITLE_COL, {0, PANEL_H / 2 - PAD - 28}, {inner, 60});
+        Label(panel, "Title", title, 38, FontStyle::Bold, TITLE_COL, {0, PANEL_H / 2 - PAD - 28},
+              {inner, 60});
     const float msgTop = hasTitle ? PANEL_H / 2 - PAD - 70 : PANEL_H / 2 - PAD;
     const float msgBottom = -PANEL_H / 2 + PAD + BTN_H + 20;
     Label(panel, "Message", message, 29, FontStyle::Normal, MSG_COL, {0, (msgTop + msgBottom) / 2},
@@ -125,7 +127,8 @@ int InGameDialog::ShowDialog(const std::string& title, const std::string& messag
         btn->Owner = this;
         btn->Id = id;
         btn->Yes = isYes;
-        Label(b, "Label", label, 31, FontStyle::Bold, isYes ? YES_TXT_COL : NO_TXT_COL, {0, 0}, {w - 16, BTN_H});
+        Label(b, "Label", label, 31, FontStyle::Bold, isYes ? YES_TXT_COL : NO_TXT_COL, {0, 0},
+              {w - 16, BTN_H});
     };
     if (no) {
         const float w = (inner - 24) / 2;

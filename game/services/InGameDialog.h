@@ -41,7 +41,8 @@ private:
 };
 
 // A dialog button: answers when a press that began on it is released over it.
-class InGameDialogBtn : public engine::Component, public engine::IPointerDownHandler,
+class InGameDialogBtn : public engine::Component,
+                        public engine::IPointerDownHandler,
                         public engine::IPointerUpHandler {
 public:
     engine::Ref<InGameDialog> Owner;

@@ -117,7 +117,8 @@ void AuCon::PlaySE(PlayTyp typ, glm::vec3 pos, float vol, float pit, float delay
         if (RandVol != 0.0f) v *= 1.0f + SignedRand() * RandVol;
         float p = Pitch * pit;
         if (RandPit != 0.0f) p *= 1.0f + SignedRand() * RandPit;
-        if (_usePitScale && !_pitchAry.empty()) p *= _pitchAry[size_t(Random::RangeInt(0, int(_pitchAry.size())))];
+        if (_usePitScale && !_pitchAry.empty())
+            p *= _pitchAry[size_t(Random::RangeInt(0, int(_pitchAry.size())))];
         if (sm) sm->PlaySE(typ, Clip(i), Priority, pos, v, p, Delay + delay);
     };
     if (!IsPlayAll) {
@@ -280,12 +281,13 @@ void SoundM::PlaySE(PlayTyp type, const std::shared_ptr<AudioClip>& clip, int pr
 
 void SoundM::Pause_LV() {
     TwHelper::AllKillByID(InstanceId());
-    Tweens::To([] {
-        float v = 0.0f;
-        AudioMixer::GetFloat("VolLV", v);
-        return v;
-    },
-               [](float v) { AudioMixer::SetFloat("VolLV", v); }, -40.0f, 0.35f)
+    Tweens::To(
+        [] {
+            float v = 0.0f;
+            AudioMixer::GetFloat("VolLV", v);
+            return v;
+        },
+        [](float v) { AudioMixer::SetFloat("VolLV", v); }, -40.0f, 0.35f)
         .SetEase(Ease::InOutSine)
         .SetUpdate(true)
         .SetId(InstanceId())
@@ -295,12 +297,13 @@ void SoundM::Pause_LV() {
 void SoundM::Resume_LV() {
     TwHelper::AllKillByID(InstanceId());
     Audio::SetListenerPause(false);
-    Tweens::To([] {
-        float v = 0.0f;
-        AudioMixer::GetFloat("VolLV", v);
-        return v;
-    },
-               [](float v) { AudioMixer::SetFloat("VolLV", v); }, 0.0f, 0.35f)
+    Tweens::To(
+        [] {
+            float v = 0.0f;
+            AudioMixer::GetFloat("VolLV", v);
+            return v;
+        },
+        [](float v) { AudioMixer::SetFloat("VolLV", v); }, 0.0f, 0.35f)
         .SetEase(Ease::InOutSine)
         .SetUpdate(true)
         .SetId(InstanceId());

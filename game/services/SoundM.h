@@ -57,9 +57,15 @@ public:
     // vol and pit multiply the cue's own settings (1 = as set); delay in seconds (negative: start that far
     // into the clip).
     void PlaySE(PlayTyp typ, glm::vec3 pos, float vol, float pit, float delay);
-    void PlaySE_LV(glm::vec3 pos, float vol, float pit, float delay) { PlaySE(PlayTyp::LV, pos, vol, pit, delay); }
-    void PlaySE_UI(float vol, float pit, float delay) { PlaySE(PlayTyp::UI, glm::vec3(0.0f), vol, pit, delay); }
-    void PlaySE_BG(glm::vec3 pos, float vol, float pit, float delay) { PlaySE(PlayTyp::BG3D, pos, vol, pit, delay); }
+    void PlaySE_LV(glm::vec3 pos, float vol, float pit, float delay) {
+        PlaySE(PlayTyp::LV, pos, vol, pit, delay);
+    }
+    void PlaySE_UI(float vol, float pit, float delay) {
+        PlaySE(PlayTyp::UI, glm::vec3(0.0f), vol, pit, delay);
+    }
+    void PlaySE_BG(glm::vec3 pos, float vol, float pit, float delay) {
+        PlaySE(PlayTyp::BG3D, pos, vol, pit, delay);
+    }
 
     // The decoded clip i (loaded on first use), or null when it is missing or broken.
     std::shared_ptr<engine::AudioClip> Clip(size_t i);
@@ -126,8 +132,8 @@ public:
     }
 
     // Emits a clip on a pooled emitter at pos (local to the emitter's parent).
-    void PlaySE(PlayTyp type, const std::shared_ptr<engine::AudioClip>& clip, int prio, glm::vec3 pos, float vol,
-                float pitch, float delay);
+    void PlaySE(PlayTyp type, const std::shared_ptr<engine::AudioClip>& clip, int prio, glm::vec3 pos,
+                float vol, float pitch, float delay);
 
     // Level sounds: fade out and pause with the game, resume and fade back, stop them all.
     void Pause_LV();

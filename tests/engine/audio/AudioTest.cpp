@@ -2,6 +2,7 @@
 // delayed play, the listener pause, streamed looping, and the silent clock without a device.
 
 #include "engine/audio/Audio.h"
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -112,7 +113,11 @@ TEST_F(AudioLoopback, LevelFollowsVolumeGroupAndMixerParameters) {
         {"level fade leaves UI", MixGroup::UI, 1.0f, {{"VolLV", -40.0f}}, 0.0f},
         {"level fade", MixGroup::LV, 1.0f, {{"VolLV", -20.0f}}, -20.0f},
         {"effect slider leaves music", MixGroup::BGM, 1.0f, {{"VolSE", -30.0f}}, 0.0f},
-        {"music slider and ad scale add up", MixGroup::BGM, 0.5f, {{"VolBGM", -6.0f}, {"VolAD", -4.0f}}, -16.02f},
+        {"music slider and ad scale add up",
+         MixGroup::BGM,
+         0.5f,
+         {{"VolBGM", -6.0f}, {"VolAD", -4.0f}},
+         -16.02f},
         {"slider above 1 amplifies", MixGroup::UI, 0.25f, {{"VolSE", 6.0f}}, -6.04f},
         {"ad silencing", MixGroup::LV, 1.0f, {{"VolAD", -80.0f}}, -100.0f},
     };

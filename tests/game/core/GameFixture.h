@@ -4,13 +4,13 @@
 #include "engine/app/App.h"
 #include "engine/app/Trace.h"
 #include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GmStateM.h"
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
-#include "engine/platform/Haptics.h"
 #include "game/services/HapticM.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/gameplay/PThumbM.h"
+#include "game/rendering/ScSizeM.h"
 #include "game/services/HapticM.h"
 #include "game/services/SoundM.h"
-#include "game/rendering/ScSizeM.h"
 #include "game/ui/UIWholeTouchArea.h"
 
 using namespace engine;

@@ -1,11 +1,10 @@
 // The back key: a dialog first, then the newest handler (a menu over play), then the exit dialog.
 
-#include "game/services/AndroidBackkey.h"
-
 #include "../core/GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
+#include "game/services/AndroidBackkey.h"
 #include "game/services/DialogM.h"
 #include "game/services/InGameDialog.h"
 
@@ -47,12 +46,13 @@ TEST_F(Backkey, ADialogThenTheNewestHandlerThenTheOneBelow) {
     AndroidBackkeyAction* play = Handler("Play");
     AndroidBackkeyAction* menu = Handler("Menu");
     int answers = 0;
-    DialogM::ST()->Show2Btn("Review", DialogM::Hap::None,
-                            DialogM::Callback(DialogM::Callback::Make(nullptr, 2, [&](int, bool ok, bool close) {
-                                EXPECT_FALSE(ok);
-                                EXPECT_FALSE(close);
-                                ++answers;
-                            })));
+    DialogM::ST()->Show2Btn(
+        "Review", DialogM::Hap::None,
+        DialogM::Callback(DialogM::Callback::Make(nullptr, 2, [&](int, bool ok, bool close) {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(close);
+            ++answers;
+        })));
     Press();
     Frames(1);
     EXPECT_EQ(answers, 1) << "the dialog is cancelled";

@@ -1,11 +1,10 @@
 // Dialogs: showing, answers on a later frame, closing by id, a newer dialog closing the open one, the back
 // key cancelling the top dialog, the application going to the background, texts and haptics.
 
-#include "game/services/DialogM.h"
-
 #include "../core/GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
+#include "game/services/DialogM.h"
 #include "game/services/HapticM.h"
 #include "game/services/InGameDialog.h"
 

@@ -1,12 +1,11 @@
 // The sound library: every cue the game's code and content name is in the shipped list, and every shipped
 // sound decodes, peaks below -1 dBFS and starts and ends in silence; the music loops without a seam.
 
-#include "game/services/SoundM.h"
-
 #include "../core/GameFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "game/services/SoundM.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +33,14 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // Cue names in quotes ("SE_..."), leaving out JSON keys and designer field names (b.Field("SE_...")).
-void CollectCues(const fs::path& dir, const std::set<std::string>& exts, std::map<std::string, std::string>& out) {
+void CollectCues(const fs::path& dir, const std::set<std::string>& exts,
+                 std::map<std::string, std::string>& out) {
     static const std::regex cue(R"re("(SE_[A-Za-z0-9_]+)")re");
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         if (!e.is_regular_file() || !exts.count(e.path().extension().string())) continue;
         const std::string text = ReadAll(e.path());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), cue); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), cue); it != std::sregex_iterator();
+             ++it) {
             const size_t end = size_t(it->position(0) + it->length(0));
             const size_t next = text.find_first_not_of(" \t", end);
             if (next != std::string::npos && text[next] == ':') continue; // a JSON key
@@ -63,7 +64,8 @@ TEST_F(SoundLibrary, EveryCueNamedInCodeAndContentIsInTheList) {
     CollectCues(SOURCE_ROOT / "game", {".cpp", ".h"}, named);
     CollectCues(SOURCE_ROOT / "content", {".json"}, named);
     ASSERT_GE(named.size(), 17u) << "the scan finds the cues the game plays";
-    for (const auto& [cue, file] : named) EXPECT_NE(SoundM::AuCon(cue), nullptr) << cue << " (named in " << file << ")";
+    for (const auto& [cue, file] : named)
+        EXPECT_NE(SoundM::AuCon(cue), nullptr) << cue << " (named in " << file << ")";
     EXPECT_EQ(SoundM::AuCon("SE_NoSuchCue"), nullptr);
 }
 
@@ -103,7 +105,8 @@ TEST_F(SoundLibrary, EveryCueDecodesPeaksBelowMinusOneDbAndEndsInSilence) {
         if (loops) {
             // A loop: the step from its last frame to its first is no bigger than the steps inside it.
             double maxStep = 0.0;
-            for (size_t i = size_t(ch); i < s.size(); ++i) maxStep = std::max(maxStep, std::fabs(double(s[i]) - s[i - size_t(ch)]));
+            for (size_t i = size_t(ch); i < s.size(); ++i)
+                maxStep = std::max(maxStep, std::fabs(double(s[i]) - s[i - size_t(ch)]));
             for (int c = 0; c < ch; ++c) {
                 const double seam = std::fabs(double(s[size_t(c)]) - s[s.size() - size_t(ch) + size_t(c)]);
                 EXPECT_LE(seam, maxStep) << rel << " channel " << c << " has a seam";
@@ -115,9 +118,12 @@ TEST_F(SoundLibrary, EveryCueDecodesPeaksBelowMinusOneDbAndEndsInSilence) {
             const size_t tail = size_t(clip->Rate() / 200) * size_t(ch);
             double sum = 0.0;
             for (size_t i = s.size() - tail; i < s.size(); ++i) sum += double(s[i]) * s[i];
-            EXPECT_LT(20.0 * std::log10(std::sqrt(sum / double(tail)) / 32768.0 + 1e-9), -50.0) << rel << " is cut off";
+            EXPECT_LT(20.0 * std::log10(std::sqrt(sum / double(tail)) / 32768.0 + 1e-9), -50.0)
+                << rel << " is cut off";
         }
-        if (!loops) EXPECT_TRUE(clipsInList.count(rel)) << rel << " is in no cue";
+        if (!loops) {
+            EXPECT_TRUE(clipsInList.count(rel)) << rel << " is in no cue";
+        }
     }
     EXPECT_GE(files, int(cues.size()) + 2);
 }

@@ -2,13 +2,12 @@
 // delays, pooled emitters, the pause of level sounds, the forced clear, and (through OpenAL's loopback
 // device) a cue's level under the effect slider and the music's fade-in.
 
-#include "game/services/SoundM.h"
-
 #include "../core/GameFixture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "game/services/SoundM.h"
 
 #include <cmath>
 #include <set>
@@ -65,7 +64,8 @@ TEST_F(Sound, SlidersSetTheMixerAndAtZeroNothingIsEmitted) {
     struct Case {
         float v, db;
     };
-    for (Case c : {Case{0.0f, -80.0f}, Case{0.5f, -15.0f}, Case{1.0f, 0.0f}, Case{0.001f, -29.97f}, Case{1.5f, 5.0f}}) {
+    for (Case c : {Case{0.0f, -80.0f}, Case{0.5f, -15.0f}, Case{1.0f, 0.0f}, Case{0.001f, -29.97f},
+                   Case{1.5f, 5.0f}}) {
         sm->SetSliderVal(0, c.v);
         sm->SetSliderVal(1, c.v);
         EXPECT_NEAR(Param("VolSE"), c.db, 1e-3f) << c.v;
@@ -99,7 +99,10 @@ TEST_F(Sound, ChannelsPitchStepsAndVolumeByPitch) {
         c->PlaySE_LV(glm::vec3(0.1f, 0.0f, 0.0f), 0.8f, 1.0f, 0.0f);
         AudioSource* s = LastSource();
         const float p = s->pitch;
-        const int step = std::fabs(p - 1.0f) < 1e-4f ? 0 : std::fabs(p - 1.259921f) < 1e-4f ? 4 : std::fabs(p - 1.498307f) < 1e-4f ? 7 : -1;
+        const int step = std::fabs(p - 1.0f) < 1e-4f        ? 0
+                         : std::fabs(p - 1.259921f) < 1e-4f ? 4
+                         : std::fabs(p - 1.498307f) < 1e-4f ? 7
+                                                            : -1;
         ASSERT_NE(step, -1) << p;
         seen.insert(step);
         EXPECT_NEAR(s->volume, 0.8f / (p * 0.7f + 0.3f), 1e-5f);
@@ -234,7 +237,8 @@ TEST_F(Sound, ThroughTheSpeakersACueFollowsTheEffectSliderAndTheMusicFadesIn) {
     ASSERT_TRUE(Audio::InitLoopback(RATE));
     // One long tone as the cue's clip, so its level can be measured.
     std::vector<float> tone(RATE * 2);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(2.0f * 3.14159265f * 523.25f * float(i) / RATE);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * std::sin(2.0f * 3.14159265f * 523.25f * float(i) / RATE);
     auto clip = AudioClip::FromSamples(tone, RATE);
     float level[2];
     for (int k = 0; k < 2; ++k) {
@@ -258,7 +262,8 @@ TEST_F(Sound, ThroughTheSpeakersACueFollowsTheEffectSliderAndTheMusicFadesIn) {
     g->SetActive(true);
     std::vector<float> out = RenderFrames(90);
     const size_t q = size_t(RATE) / 4;
-    const float a = Rms(out, 0, q), b = Rms(out, q, 2 * q), c = Rms(out, 3 * q, 4 * q), d = Rms(out, 4 * q, 6 * q);
+    const float a = Rms(out, 0, q), b = Rms(out, q, 2 * q), c = Rms(out, 3 * q, 4 * q),
+                d = Rms(out, 4 * q, 6 * q);
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     EXPECT_GT(d, 0.01f);
