@@ -336,8 +336,9 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         last = now;
         if (frame == 0 && options.fixedDt <= 0.0) realDt = 1.0 / Application::TargetFrameRate();
 
-        if (scripted)
-            script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height()));
+        if (scripted &&
+            script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height())))
+            Application::SetBackKeyDown(true);
         screen.Ensure(Screen::Width(), Screen::Height());
         screen.Bind();
         Camera::SetScreen(screen.Framebuffer(), Screen::Width(), Screen::Height());
