@@ -10,6 +10,7 @@
 
 namespace {
 const bool s_registered = engine::RegisterComponent<HapticGmCanceller>("HapticGmCanceller");
+const bool s_registeredBtn = engine::RegisterComponent<UIHapticFeedbackBtn>("UIHapticFeedbackBtn");
 
 // The tag of every delayed impact.
 constexpr int HAPTIC_TW_ID = -7301;
@@ -122,4 +123,17 @@ void HapticM::ResetStatics() {
     s_plugin = nullptr;
     didSupportCheck_ = false;
     isSupport_ = false;
+}
+
+bool UIHapticFeedbackBtn::GetToggleVal(int) const {
+    PrefsM* prefs = PrefsM::ST();
+    return prefs && prefs->Dat ? prefs->Dat->dvc.Haptic : true;
+}
+
+void UIHapticFeedbackBtn::SetToggleVal(int, bool value) {
+    if (PrefsM* prefs = PrefsM::ST(); prefs && prefs->Dat) prefs->Dat->dvc.Haptic = value;
+}
+
+void UIHapticFeedbackBtn::OnEnable() {
+    if (!HapticM::IsSupport()) gameObject()->SetActive(false);
 }

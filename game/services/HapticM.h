@@ -79,3 +79,15 @@ public:
     void OnDisable() override { HapticM::RemCanceller(this); }
     static void Reflect(engine::TypeBuilder<HapticGmCanceller>&) {}
 };
+
+// The data of the haptics toggle on the settings screen: the player's setting, on by default; the toggle's
+// object hides itself on a device without haptics.
+class UIHapticFeedbackBtn : public engine::Component {
+public:
+    bool GetToggleVal(int id) const;
+    void SetToggleVal(int id, bool value);
+    bool GetToggleDefault(int) const { return true; }
+
+    void OnEnable() override;
+    static void Reflect(engine::TypeBuilder<UIHapticFeedbackBtn>&) {}
+};

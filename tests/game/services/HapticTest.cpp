@@ -84,8 +84,20 @@ TEST_F(Haptic, NoSupportOrTheSettingOffMakesEveryCallSilent) {
     HapticM::Notification(HapticM::NType::Warning);
     EXPECT_EQ(rec.got, (std::vector<std::string>{"s", "n1"}));
 
+    UIHapticFeedbackBtn toggle;
+    EXPECT_TRUE(toggle.GetToggleVal(0));
+    toggle.SetToggleVal(0, false);
+    EXPECT_FALSE(prefs->Dat->dvc.Haptic);
+    toggle.SetToggleVal(0, true);
+    GameObject* row = GameObject::Create("HapticRow");
+    row->AddComponent<UIHapticFeedbackBtn>();
+    EXPECT_TRUE(row->ActiveSelf());
+
     rec.supported = false;
     HapticM::SetPlugin(&rec); // asked again
+    GameObject* row2 = GameObject::Create("HapticRow2");
+    row2->AddComponent<UIHapticFeedbackBtn>();
+    EXPECT_FALSE(row2->ActiveSelf()) << "hidden on a device without haptics";
     HapticM::Selection();
     HapticM::ImpactUiLight(0.0f);
     EXPECT_FALSE(HapticM::IsSupport());
