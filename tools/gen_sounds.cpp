@@ -10,7 +10,8 @@
 // round and the effects run twice over the ring, so its end flows into its start without a seam.
 // Output: mono Ogg Vorbis effects (sounds/se/), the stereo Ogg Vorbis music (sounds/bgm/) and the goal
 // item's looping tone as WAV (sounds/items/GoalTone.wav). The generator is deterministic: the same source
-// gives the same files.
+// gives the same sound (only the Ogg container's random stream serial differs between runs, so commit the
+// files whose sound changed).
 
 #include <algorithm>
 #include <cmath>
@@ -467,7 +468,7 @@ Buf Music() {
         for (size_t i = 0; i < n; ++i) {
             const double t = double(i) / RATE;
             double env = Rise(t, 1.4);
-            if (t > dur) env *= std::exp(-(t - dur) / 0.5);
+            if (t > dur) env *= 1.0 - Rise(t - dur, 1.6); // breathes out to silence as the next chord comes
             double v = 0.0;
             for (double d : {-0.0025, 0.0, 0.0025}) v += std::sin(2.0 * PI * f * (1.0 + d) * t + d * 900.0);
             v = v / 3.0 + 0.08 * std::sin(2.0 * PI * 2.0 * f * t);
@@ -519,8 +520,7 @@ Buf Music() {
             const int mel[2][4] = {{G5, Bb5, C6, G5}, {F5, Eb5, C5, Bb4}};
             const int* line = mel[bar2 % 2];
             for (int k = 0; k < 4; ++k)
-                if (k != 3 || bar2 >= 4)
-                    pluck(t0 + (k * 2 + 0.5) * beat, line[k] + 12 * (k == 2), 0.09, 0.15, 0.7);
+                if (k != 3 || bar2 >= 4) pluck(t0 + (k * 2 + 0.5) * beat, line[k], 0.09, 0.15, 0.7);
         }
     }
     // Bubbles drifting up now and then.
