@@ -20,6 +20,7 @@ const bool s_registeredBlk = RegisterComponent<InGameDialogBlocker>("InGameDialo
 
 // The game's look: pale water blue panel, deep teal text, a teal confirm button and a light cancel one.
 constexpr Color DIM_COL{0.05f, 0.13f, 0.17f, 0.55f};
+constexpr Color SHADOW_COL{0.02f, 0.08f, 0.11f, 0.35f};
 constexpr Color PANEL_COL{0.97f, 0.99f, 1.0f, 1.0f};
 constexpr Color TITLE_COL{0.13f, 0.33f, 0.40f, 1.0f};
 constexpr Color MSG_COL{0.25f, 0.42f, 0.48f, 1.0f};
@@ -45,6 +46,26 @@ std::shared_ptr<Sprite> RoundedSprite() {
             const float d = std::hypot(px - cx, py - cy);
             rgba[(size_t(y) * N + size_t(x)) * 4 + 3] =
                 uint8_t(std::clamp(R + 0.5f - d, 0.0f, 1.0f) * 255.0f);
+        }
+    s = Sprite::FromRgba(rgba.data(), N, N);
+    return s;
+}
+
+// A soft shadow: the rounded square's outline blurred over 16 texels.
+std::shared_ptr<Sprite> ShadowSprite() {
+    static std::shared_ptr<Sprite> s;
+    if (s) return s;
+    constexpr int N = 112;
+    constexpr float R = 28.0f, BLUR = 16.0f, IN = 28.0f; // corner radius, falloff, inset of the shape
+    std::vector<uint8_t> rgba(size_t(N) * N * 4, 255);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const float cx = std::clamp(px, IN + R, float(N) - IN - R),
+                        cy = std::clamp(py, IN + R, float(N) - IN - R);
+            const float d = std::hypot(px - cx, py - cy) - R; // outside the shape when > 0
+            const float u = std::clamp(1.0f - (d + BLUR * 0.5f) / BLUR, 0.0f, 1.0f);
+            rgba[(size_t(y) * N + size_t(x)) * 4 + 3] = uint8_t(u * u * (3.0f - 2.0f * u) * 255.0f);
         }
     s = Sprite::FromRgba(rgba.data(), N, N);
     return s;
@@ -105,6 +126,16 @@ int InGameDialog::ShowDialog(const std::string& title, const std::string& messag
     dim->color = DIM_COL;
     root->AddComponent<InGameDialogBlocker>();
 
+    // A soft shadow under the panel.
+    GameObject* shadow = RectTransform::CreateObject("Shadow", root);
+    Place(shadow, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {PANEL_W + 56, PANEL_H + 56});
+    Image* sh = shadow->AddComponent<Image>();
+    sh->SetSprite(ShadowSprite());
+    sh->type = ImageType::Sliced;
+    sh->border = glm::vec4(56.0f);
+    sh->color = SHADOW_COL;
+    sh->raycastTarget = false;
+
     GameObject* panel = RectTransform::CreateObject("Panel", root);
     Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {PANEL_W, PANEL_H});
     Rounded(panel, PANEL_COL);
@@ -127,7 +158,7 @@ int InGameDialog::ShowDialog(const std::string& title, const std::string& messag
         btn->Owner = this;
         btn->Id = id;
         btn->Yes = isYes;
-        Label(b, "Label", label, 31, FontStyle::Bold, isYes ? YES_TXT_COL : NO_TXT_COL, {0, 0},
+        Label(b, "Label", label, 28, FontStyle::Bold, isYes ? YES_TXT_COL : NO_TXT_COL, {0, 0},
               {w - 16, BTN_H});
     };
     if (no) {
