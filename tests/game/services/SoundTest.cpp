@@ -272,3 +272,31 @@ TEST_F(Sound, ThroughTheSpeakersACueFollowsTheEffectSliderAndTheMusicFadesIn) {
 }
 
 } // namespace
+
+#include "../persistence/PersistFixture.h"
+#include "game/persistence/PrefsM.h"
+
+namespace {
+
+struct SoundSave : PersistFixture {};
+
+TEST_F(SoundSave, TheSlidersStartFromTheSaveDataAndAreWrittenBack) {
+    PrefsM* prefs = Launch();
+    prefs->Dat->dvc.VolSE = 0.5f;
+    prefs->Dat->dvc.VolBG = 0.0f;
+    SoundM* sm = GameObject::Create("Sound")->AddComponent<SoundM>();
+    EXPECT_EQ(SoundM::VolSE(), 0.5f);
+    EXPECT_EQ(SoundM::VolBG(), 0.0f);
+    float db = 0.0f;
+    AudioMixer::GetFloat("VolSE", db);
+    EXPECT_NEAR(db, -15.0f, 1e-4f);
+    AudioMixer::GetFloat("VolBGM", db);
+    EXPECT_EQ(db, -80.0f);
+    sm->SetSliderVal(0, 0.8f);
+    sm->SetSliderVal(7, 1.0f);
+    EXPECT_EQ(prefs->Dat->dvc.VolSE, 0.8f);
+    EXPECT_EQ(prefs->Dat->dvc.VolBG, 1.0f);
+    AudioMixer::Reset();
+}
+
+} // namespace
