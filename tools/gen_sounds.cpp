@@ -392,6 +392,25 @@ std::vector<Cue> Cues() {
                         Plop(m, 0.2, Midi(C3), Midi(C2), 0.4, 0.2);
                     },
                     0.35f});
+    // Gimmicks for level scripts: a part gliding along, popping in or out, and springing up.
+    cues.push_back({"SE_GimmickMove", 1.2, -7.0,
+                    [](Mix m, Rng& r) {
+                        Wash(
+                            m, r, 0.0, 1.1, [](double u) { return 350.0 + 500.0 * std::sin(PI * u); }, 0.9,
+                            [](double u) { return std::sin(PI * u); }, 0.5, false);
+                        Bubble(m, 0.3, Midi(G4), 3.0, 0.05, 0.2);
+                        Bubble(m, 0.6, Midi(C5), 3.0, 0.05, 0.15);
+                    },
+                    0.3f});
+    cues.push_back({"SE_GimmickPop", 0.6, -6.0, [](Mix m, Rng&) {
+                        Bubble(m, 0.0, Midi(C5), 8.0, 0.03, 0.7);
+                        Bubble(m, 0.06, Midi(G5), 8.0, 0.025, 0.5);
+                        Plop(m, 0.0, Midi(G3), Midi(C3), 0.08, 0.3);
+                    }});
+    cues.push_back({"SE_GimmickJump", 0.8, -6.0, [](Mix m, Rng&) {
+                        Bubble(m, 0.0, Midi(G4), 30.0, 0.07, 0.6);
+                        Mallet(m, 0.12, Midi(C6), 0.12, 0.25, 0.2);
+                    }});
     // Interface: a press, and a step back.
     cues.push_back({"SE_UIClick", 0.25, -7.0,
                     [](Mix m, Rng&) {
