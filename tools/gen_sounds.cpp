@@ -9,16 +9,19 @@
 // peak below -1 dBFS. The music is rendered into a ring of exactly its loop length, with every tail wrapped
 // round and the effects run twice over the ring, so its end flows into its start without a seam.
 // Output: mono Ogg Vorbis effects (sounds/se/), the stereo Ogg Vorbis music (sounds/bgm/) and the goal
-// item's looping tone as WAV (sounds/items/GoalTone.wav). The generator is deterministic: the same source
-// gives the same sound (only the Ogg container's random stream serial differs between runs, so commit the
-// files whose sound changed).
+// item's looping tone as WAV (sounds/items/GoalTone.wav). The build runs it into its own content folder; the
+// files are never committed. The output is deterministic, byte for byte: the same source gives the same
+// files (the Ogg stream serial, which the encoder draws at random, is set from the file's name).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <sndfile.h>
 #include <string>
 #include <vector>
@@ -230,6 +233,52 @@ void Normalise(Buf& b, double peakDb) {
 
 // ---- files ----------------------------------------------------------------------------------------------
 
+// Ogg pages carry a stream serial that libsndfile draws from the clock. Every page gets the given serial
+// instead, and its checksum (CRC-32, polynomial 0x04C11DB7, unreflected, over the page with the checksum
+// field zeroed) is computed again.
+uint32_t OggCrc(const unsigned char* p, size_t n) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= uint32_t(p[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+bool FixOggSerial(const std::filesystem::path& file, uint32_t serial) {
+    std::vector<unsigned char> d;
+    {
+        std::ifstream in(file, std::ios::binary);
+        d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t at = 0;
+    while (at < d.size()) {
+        if (d.size() - at < 27 || d[at] != 'O' || d[at + 1] != 'g' || d[at + 2] != 'g' || d[at + 3] != 'S')
+            return false;
+        const size_t segs = d[at + 26];
+        if (d.size() - at < 27 + segs) return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segs; ++i) body += d[at + 27 + i];
+        const size_t len = 27 + segs + body;
+        if (d.size() - at < len) return false;
+        for (int i = 0; i < 4; ++i) d[at + 14 + size_t(i)] = (unsigned char)(serial >> (8 * i));
+        for (int i = 0; i < 4; ++i) d[at + 22 + size_t(i)] = 0;
+        const uint32_t crc = OggCrc(&d[at], len);
+        for (int i = 0; i < 4; ++i) d[at + 22 + size_t(i)] = (unsigned char)(crc >> (8 * i));
+        at += len;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+    return bool(out);
+}
+
+// A stable serial for a file: FNV-1a of its name.
+uint32_t NameHash(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
 bool Write(const std::filesystem::path& file, const Buf& interleaved, int channels, bool vorbis) {
     SF_INFO info{};
     info.samplerate = RATE;
@@ -244,11 +293,24 @@ bool Write(const std::filesystem::path& file, const Buf& interleaved, int channe
         double q = 0.6;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof q);
     }
+    // In blocks: the Ogg writer pages out after each call, and one call of the whole sound piles up every
+    // packet first and moves them about on each new one (seconds of copying for the music).
     const sf_count_t frames = sf_count_t(interleaved.size() / size_t(channels));
-    const bool ok = sf_writef_float(f, interleaved.data(), frames) == frames;
+    bool ok = true;
+    for (sf_count_t at = 0; ok && at < frames; at += 4096) {
+        const sf_count_t n = std::min<sf_count_t>(4096, frames - at);
+        ok = sf_writef_float(f, interleaved.data() + at * channels, n) == n;
+    }
     sf_close(f);
-    if (!ok) std::fprintf(stderr, "gen_sounds: short write to %s\n", file.c_str());
-    return ok;
+    if (!ok) {
+        std::fprintf(stderr, "gen_sounds: short write to %s\n", file.c_str());
+        return false;
+    }
+    if (vorbis && !FixOggSerial(file, NameHash(file.filename().string()))) {
+        std::fprintf(stderr, "gen_sounds: %s is not a well-formed Ogg file\n", file.c_str());
+        return false;
+    }
+    return true;
 }
 
 struct Cue {
@@ -599,12 +661,16 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     std::error_code ec;
     for (const char* sub : {"se", "bgm", "items"}) fs::create_directories(root / sub, ec);
+    // The music is most of the work: it renders and encodes on its own thread while the cues do. Every
+    // sound has its own seeded random numbers, so the order of the work changes nothing.
+    auto music = std::async(std::launch::async,
+                            [&] { return Write(root / "bgm" / "BGM_Calm.ogg", Music(), 2, true); });
     bool ok = true;
     uint32_t seed = 7;
     for (const Cue& c : Cues()) {
         ok = Write(root / "se" / (std::string(c.name) + ".ogg"), RenderCue(c, seed++), 1, true) && ok;
     }
     ok = Write(root / "items" / "GoalTone.wav", GoalTone(), 1, false) && ok;
-    ok = Write(root / "bgm" / "BGM_Calm.ogg", Music(), 2, true) && ok;
+    ok = music.get() && ok;
     return ok ? 0 : 1;
 }

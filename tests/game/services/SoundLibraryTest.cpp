@@ -8,6 +8,8 @@
 #include "game/services/SoundM.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,25 @@ TEST_F(SoundLibrary, EveryCueDecodesPeaksBelowMinusOneDbAndEndsInSilence) {
         }
     }
     EXPECT_GE(files, int(cues.size()) + 2);
+}
+
+// The build's sounds are what the tool makes from the source, byte for byte: a fresh run into another folder
+// gives the same files.
+TEST(SoundGenerator, IsDeterministic) {
+    const fs::path fresh = fs::temp_directory_path() / ("dd-sounds-" + std::to_string(::getpid()));
+    fs::remove_all(fresh);
+    const std::string cmd = std::string(DRIPDALE_BINARY_DIR) + "/gen_sounds " + fresh.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const fs::path built = fs::path(DRIPDALE_BINARY_DIR) / "content" / "sounds";
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fresh)) {
+        if (!e.is_regular_file()) continue;
+        const fs::path rel = fs::relative(e.path(), fresh);
+        EXPECT_EQ(ReadAll(e.path()), ReadAll(built / rel)) << rel << " differs between two runs";
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+    fs::remove_all(fresh);
 }
 
 } // namespace
