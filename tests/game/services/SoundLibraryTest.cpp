@@ -8,14 +8,14 @@
 #include "game/services/SoundM.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <unistd.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 using namespace engine;
 using Ruvo::Sound::AuCon;
