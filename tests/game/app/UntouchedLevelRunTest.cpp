@@ -14,6 +14,7 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +56,8 @@ class UntouchedLevel : public testing::TestWithParam<int> {};
 
 TEST_P(UntouchedLevel, TheBallStandsOutAndIsAliveTwoSecondsIntoPlay) {
     const int number = GetParam();
-    auto dir = std::filesystem::temp_directory_path() / ("dripdale-contrast-" + std::to_string(number));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dripdale-contrast-" + std::to_string(number) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string shots;
     for (int f : SHOT_FRAMES)
