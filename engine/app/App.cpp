@@ -2,8 +2,10 @@
 
 #include "engine/app/FramePacer.h"
 #include "engine/app/Platform.h"
+#include "engine/app/SdlHaptics.h"
 #include "engine/app/Trace.h"
 #include "engine/core/AssetCheck.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Content.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
@@ -158,6 +160,7 @@ void Frame::Run(double realSeconds, bool render) {
     Routines::Update();
     Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     World::RunLateUpdates();
+    Audio::Update(static_cast<float>(Time::UnscaledDeltaTime())); // delayed plays, streams, ended sounds
     if (render) AsyncReadback::Poll(); // completions of GPU read-backs, on the main thread
     RunHooks(FramePhase::Readback);
     if (render) {
@@ -219,6 +222,7 @@ namespace {
 // Everything the run made, freed while the GL context still exists.
 void Teardown() {
     World::Reset();
+    Audio::Shutdown();
     Routines::Clear();
     Tweens::Clear();
     AsyncReadback::CancelAll();
@@ -276,6 +280,15 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         Application::SetDataDir(platform.PrefPath("Ruvo", "Dripdale"));
     }
 
+    // Headless runs play silent on the run's own clock (reproducible); a window opens the sound device, and
+    // without one the game runs silent (one line on standard error).
+    if (!options.headless) Audio::Init();
+    // Made after the platform, so it closes its devices before SDL shuts down.
+    SdlHaptics haptics;
+    struct Uninstall {
+        ~Uninstall() { Haptics::Install(nullptr); }
+    } uninstall;
+    if (!options.headless) Haptics::Install(&haptics);
     Capabilities::ForceNoCompute(options.noCompute);
     // UI sprites decode with the graphics layer's image reader.
     Sprite::SetDecoder([](const std::string& path, std::vector<uint8_t>& rgba, int& w, int& h,
@@ -349,8 +362,9 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
         last = now;
         if (frame == 0 && options.fixedDt <= 0.0) realDt = 1.0 / Application::TargetFrameRate();
 
-        if (scripted)
-            script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height()));
+        if (scripted &&
+            script.Feed(Time::RealtimeSinceStartup() + realDt, glm::vec2(Screen::Width(), Screen::Height())))
+            Application::SetBackKeyDown(true);
         screen.Ensure(Screen::Width(), Screen::Height());
         screen.Bind();
         Camera::SetScreen(screen.Framebuffer(), Screen::Width(), Screen::Height());

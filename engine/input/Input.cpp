@@ -132,6 +132,20 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         Step s{};
         std::string kind;
         std::string rest;
+        {
+            // "<seconds> back": the system back key.
+            std::istringstream bs(line);
+            if (bs >> s.time >> kind && kind == "back" && !(bs >> rest)) {
+                if (!(s.time >= 0.0) || (!_steps.empty() && s.time < _steps.back().time)) {
+                    if (error)
+                        *error = "line " + std::to_string(number) + ": seconds >= 0, not going backwards";
+                    return false;
+                }
+                s.kind = Step::Back;
+                _steps.push_back(s);
+                continue;
+            }
+        }
         if (!(ls >> s.time >> kind >> s.id >> s.pos.x >> s.pos.y) || (ls >> rest)) {
             if (error)
                 *error =
@@ -178,7 +192,8 @@ bool InputScript::Load(const std::string& path, std::string* error) {
     return true;
 }
 
-void InputScript::Feed(double now, glm::vec2 screenSize) {
+bool InputScript::Feed(double now, glm::vec2 screenSize) {
+    bool back = false;
     while (_next < _steps.size() && _steps[_next].time <= now + 1e-9) {
         const Step& s = _steps[_next++];
         glm::vec2 windowPos = s.pos * screenSize; // origin top left, as window coordinates
@@ -192,8 +207,12 @@ void InputScript::Feed(double now, glm::vec2 screenSize) {
         case Step::Up:
             Input::PushTouchUp(s.id, windowPos);
             break;
+        case Step::Back:
+            back = true;
+            break;
         }
     }
+    return back;
 }
 
 } // namespace engine

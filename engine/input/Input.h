@@ -88,13 +88,14 @@ private:
 
 // A script of timed touches replayed in place of real input, one per line:
 //   <seconds> down|move|up <id> <x> <y>
+//   <seconds> back                          (the system back key)
 // x and y are fractions of the screen (0..1, origin top left). Blank lines and lines starting with # are
 // skipped. Events fire in the first frame whose time has reached their seconds.
 class InputScript {
 public:
     struct Step {
         double time;
-        enum Kind { Down, Move, Up } kind;
+        enum Kind { Down, Move, Up, Back } kind;
         int id;
         glm::vec2 pos; // fractions, origin top left
     };
@@ -102,7 +103,8 @@ public:
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
     // Pushes every step due by `now` (seconds of the run's clock) as touches on a screen of the given size.
-    void Feed(double now, glm::vec2 screenSize);
+    // Returns whether a back-key step was among them.
+    bool Feed(double now, glm::vec2 screenSize);
     bool Finished() const { return _next >= _steps.size(); }
     const std::vector<Step>& Steps() const { return _steps; }
 

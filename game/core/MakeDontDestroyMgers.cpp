@@ -9,6 +9,7 @@
 #include "game/core/SettingForWholeGame.h"
 #include "game/persistence/PrefsM.h"
 #include "game/services/AnalyticM.h"
+#include "game/services/AndroidBackkey.h"
 #include "game/services/AppSettingM.h"
 
 using namespace engine;
@@ -25,5 +26,6 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     g->AddComponent<AdRewardM>();
     g->AddComponent<AdIStitialM>();
     g->AddComponent<AdBannerM>();
+    g->AddComponent<AndroidBackkey>();
     return g;
 }

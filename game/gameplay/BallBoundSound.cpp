@@ -65,7 +65,8 @@ void BallBoundSound::FixedUpdate() {
     float m = std::sqrt(changeSqr);
     float vol = MathH::LerpWithCrop(m, MinImp, MaxImp, MinVol, MaxVol) * _itemDistVol;
     float pit = MathH::LerpWithCrop(m, MinImp, MaxImp, MinPit, MaxPit);
-    _se->PlaySE_LV(_tra->Position(), vol, pit, 0.0f);
+    if (!_se) _se = SoundM::AuCon("SE_BallBounce");
+    if (Ruvo::Sound::AuCon* se = _se.Get()) se->PlaySE_LV(_tra->Position(), vol, pit, 0.0f);
     _nextFrame = frame + Interval;
     // Near the goal the tones take over: no vibration for the faded bounces.
     if (_itemDistVol > 0.99f) HapticM::impactPw(MathH::LerpWithCrop(m, MinImp, 2.0f, 0.0f, 0.5f));

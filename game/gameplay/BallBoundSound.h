@@ -53,5 +53,5 @@ private:
     bool _isLand = false;
     glm::vec3 _velChange{0.0f};
     float _itemDistVol = 1.0f;
-    Ruvo::Sound::AuCon* _se = nullptr; // owned by the sound manager's cue table
+    engine::Ref<Ruvo::Sound::AuCon> _se; // the cue, in the sound manager's library
 };

@@ -32,7 +32,7 @@ const bool s_registered = RegisterComponent<ItemGoalCtrler>("ItemGoalCtrler");
 constexpr const char* FIG_COLOR = "_Color";
 
 void playSE(const char* name, glm::vec3 pos) {
-    SoundM::AuCon(name)->PlaySE_LV(pos, 1.0f, 1.0f, 0.0f);
+    if (auto* se = SoundM::AuCon(name)) se->PlaySE_LV(pos, 1.0f, 1.0f, 0.0f);
 }
 } // namespace
 

@@ -15,6 +15,8 @@
 #include "game/ground/HMapM.h"
 #include "game/persistence/PrefsM.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/services/HapticM.h"
+#include "game/services/SoundM.h"
 #include "game/ui/UIWholeTouchArea.h"
 
 #include <algorithm>
@@ -104,6 +106,8 @@ void PThumbM::Ripple() {
     // Where the thumb meets the ground (the thumb itself hovers half a metre up).
     if (EffectLoaderM* fx = EffectLoaderM::ST()) fx->MakeTapRipple(_landPos);
     _activity = 1.0f;
+    if (auto* se = Ruvo::Sound::SoundM::AuCon("SE_Ripple")) se->PlaySE_LV(_corePos, 1.0f, 1.0f, 0.0f);
+    HapticM::ImpactGmWeak(0.18f);
     Trace::Emit("ripple", _corePos.x, _corePos.z);
 }
 

@@ -51,7 +51,7 @@ int ThumbLayerMask() {
 }
 
 void PlayLevelSE(const char* name, float vol) {
-    Ruvo::Sound::SoundM::AuCon(name)->PlaySE_LV(glm::vec3(0.0f), vol, 1.0f, 0.0f);
+    if (auto* se = Ruvo::Sound::SoundM::AuCon(name)) se->PlaySE_LV(glm::vec3(0.0f), vol, 1.0f, 0.0f);
 }
 } // namespace
 

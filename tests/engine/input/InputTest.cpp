@@ -74,11 +74,14 @@ TEST_F(InputFixture, MouseButtonReportsDownHeldAndUpSeparatelyFromTouches) {
 TEST(InputScript, ParsesStepsAndRejectsBadLinesWithTheirNumber) {
     InputScript s;
     std::string err;
-    ASSERT_TRUE(
-        s.Parse("# steer right\n0.5 down 0 0.5 0.5\n\n0.6 move 0 0.75 0.5\n0.7 up 0 0.75 0.5\n", &err))
+    ASSERT_TRUE(s.Parse(
+        "# steer right\n0.5 down 0 0.5 0.5\n\n0.6 move 0 0.75 0.5\n0.7 up 0 0.75 0.5\n0.8 back\n", &err))
         << err;
-    ASSERT_EQ(s.Steps().size(), 3u);
+    ASSERT_EQ(s.Steps().size(), 4u);
     EXPECT_EQ(s.Steps()[1].kind, InputScript::Step::Move);
+    EXPECT_EQ(s.Steps()[3].kind, InputScript::Step::Back);
+    EXPECT_FALSE(s.Feed(0.75, {200, 100}));
+    EXPECT_TRUE(s.Feed(0.8, {200, 100})) << "the back key's step";
 
     const std::pair<const char*, const char*> bad[] = {
         {"0.5 press 0 0.5 0.5", "line 1: 'press' is not down, move or up"},
@@ -86,6 +89,8 @@ TEST(InputScript, ParsesStepsAndRejectsBadLinesWithTheirNumber) {
         {"0.5 down 0 1.5 0.5", "line 1: seconds >= 0"},
         {"1 down 0 0 0\n0.5 up 0 0 0", "line 2: times must not go backwards"},
         {"0.5 down 0 0.5 0.5 extra", "line 1: expected"},
+        {"0.5 back 1", "line 1: expected"},
+        {"1 back\n0.5 back", "line 2: seconds >= 0, not going backwards"},
     };
     for (auto [text, says] : bad) {
         EXPECT_FALSE(s.Parse(text, &err)) << text;

@@ -4,14 +4,24 @@
 #include "engine/app/App.h"
 #include "engine/app/Trace.h"
 #include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GmStateM.h"
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
+#include "game/services/HapticM.h"
 
 #include <gtest/gtest.h>
+
+// A device that vibrates: tests see every haptic the game gives in HapticM::Log.
+struct TestHaptics : engine::Haptics {
+    bool IsSupported() override { return true; }
+    void Notification(int) override {}
+    void Impact(int) override {}
+    void Selection() override {}
+};
 
 struct GameFixture : ::testing::Test {
     void SetUp() override { ResetAll(); }
@@ -25,6 +35,9 @@ struct GameFixture : ::testing::Test {
         StonBase::deleteStonDic();
         GmStateM::ResetStatics();
         TimeM::ResetStatics();
+        static TestHaptics haptics;
+        engine::Haptics::Install(&haptics);
+        HapticM::ResetStatics();
     }
     // Frames without drawing, each lasting dt seconds of real time.
     static void Frames(int n, double dt = 1.0 / 60.0) {

@@ -35,6 +35,7 @@ struct BallBounce : GameFixture {
         GameFixture::SetUp();
         Physics::Reset();
         SoundM::ClearLog();
+        GameObject::Create("Sound")->AddComponent<SoundM>(); // the shipped cue library
         HapticM::ResetStatics();
         GameObject* space = GameObject::Create("GameSpace");
         gnd = GameObject::Create("GndCollider", space);

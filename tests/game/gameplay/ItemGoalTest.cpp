@@ -46,6 +46,7 @@ struct GoalItem : GameFixture {
         Physics::Reset();
         Time::SetFixedDeltaTime(DT);
         SoundM::ClearLog();
+        GameObject::Create("Sound")->AddComponent<SoundM>(); // the shipped cue library
         HapticM::ResetStatics();
         GameObject* b = GameObject::Create("PlayerBall");
         b->SetActive(false);
@@ -69,6 +70,7 @@ struct GoalItem : GameFixture {
         for (int i = 0; i < 3; ++i) {
             src[i] = GameObject::Create("Tone", itemGo)->AddComponent<AudioSource>();
             src[i]->loop = true;
+            src[i]->clip.path = "sounds/items/GoalTone.wav";
         }
         item = itemGo->AddComponent<ItemGoalCtrler>();
         tones = itemGo->AddComponent<ItemGoalSound>();
@@ -311,7 +313,7 @@ TEST_F(GoalTones, EachBandStartsInsideItsDistanceAndStopsOutsideIt) {
 }
 
 TEST_F(GoalTones, WithTheEffectVolumeAtZeroNoToneStartsAndBouncesAreLeftAlone) {
-    auto* sound = GameObject::Create("Sound")->AddComponent<SoundM>();
+    SoundM* sound = SoundM::ST();
     sound->SetVolSE(0.0f);
     item->transform()->SetLocalPosition({0.0f, 0.05f, 0.0f});
     bounce->SetItemDistVol(0.7f);

@@ -6,6 +6,8 @@
 #include "engine/ui/PointerEvents.h"
 #include "game/gameplay/PThumbM.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/services/HapticM.h"
+#include "game/services/SoundM.h"
 #include "game/ui/UIWholeTouchArea.h"
 
 using namespace engine;
@@ -54,6 +56,22 @@ TEST_F(Thumb, ATapIsShortAndSmallAndTwoTapsWithinAFewFramesMakeOneRipple) {
     thumb->ForceActivityZero();
     thumb->TchEnd(Tap(0.1f, 0.0f)); // at once again: no second ripple
     EXPECT_EQ(thumb->Activity(), 0.0f);
+}
+
+TEST_F(Thumb, ARipplePlaysItsSoundAtOnceAndAWeakHapticAfterPointOneEightSeconds) {
+    using Ruvo::Sound::SoundM;
+    GameObject::Create("Sound")->AddComponent<SoundM>();
+    SoundM::ClearLog();
+    Frames(12);
+    thumb->TchEnd(Tap(0.1f, 0.0f));
+    ASSERT_EQ(SoundM::CountOf("SE_Ripple"), 1);
+    EXPECT_EQ(SoundM::Log().back().typ, Ruvo::Sound::PlayTyp::LV);
+    EXPECT_EQ(SoundM::Log().back().pos, thumb->CorePos());
+    EXPECT_TRUE(HapticM::Log().empty());
+    Frames(10); // 0.17 s
+    EXPECT_TRUE(HapticM::Log().empty());
+    Frames(2);
+    EXPECT_EQ(HapticM::Log(), std::vector<std::string>{"gm weak"});
 }
 
 TEST_F(Thumb, AFrameWithNoTimeStopsTheThumbAndItNeverLeavesThePatch) {

@@ -57,6 +57,7 @@ struct WaterEffect : GroundGpuFixture {
         // Scaled time runs at real time, so seconds of game time are frames times dt.
         TimeM::SetScaleFF(TimeM::REV_DEFAULT_SCALE);
         SoundM::ClearLog();
+        GameObject::Create("Sound")->AddComponent<SoundM>(); // the shipped cue library
         quality = root->AddComponent<QualityM>();
         MakeRig();
     }
