@@ -2,6 +2,7 @@
 
 #include "engine/app/FramePacer.h"
 #include "engine/app/Platform.h"
+#include "engine/platform/Http.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Content.h"
 #include "engine/core/Random.h"
@@ -196,6 +197,7 @@ int CheckContent(std::FILE* out, std::FILE* err, const std::function<int(LoadRep
 namespace {
 // Everything the run made, freed while the GL context still exists.
 void Teardown() {
+    Http::CancelAll();
     World::Reset();
     Routines::Clear();
     Tweens::Clear();
@@ -234,6 +236,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     Screen::SetSize(drawable.x, drawable.y);
     Screen::SetDpi(platform.Dpi());
     Application::SetSystemLanguage(platform.SystemLanguage());
+    Application::SetSystemLocale(platform.SystemLocale());
     // Desktops report no model; the platform's name stands in, so a save moved between systems is noticed.
     Application::SetDeviceModel(SDL_GetPlatform());
     Application::SetUrlOpener([&platform](const std::string& url) { platform.OpenUrl(url); });

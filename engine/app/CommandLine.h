@@ -36,6 +36,10 @@ struct AppOptions {
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
     bool autoplay = false;         // a bot steers the thumb
+    std::string settingsUrl;       // settings server address for this run; empty: the build's
+    std::string localizeUrl;       // whole address of the translation table; empty: the build's
+    std::string analyticsUrl;      // where analytics lines are posted; empty: the build's
+    std::string caFile;            // trusted certificate authorities (PEM) for https; empty: the system's
 
     bool operator==(const AppOptions&) const = default;
 };
