@@ -10,6 +10,7 @@
 #include "game/persistence/PrefsM.h"
 #include "game/services/AnalyticM.h"
 #include "game/services/AppSettingM.h"
+#include "game/services/LocalizeM.h"
 
 using namespace engine;
 
@@ -20,6 +21,7 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     g->AddComponent<SettingForWholeGame>();
     g->AddComponent<PrefsM>();
     g->AddComponent<AppSettingM>();
+    g->AddComponent<LocalizeM>();
     g->AddComponent<AnalyticM>();
     g->AddComponent<AdNetM>();
     g->AddComponent<AdRewardM>();
