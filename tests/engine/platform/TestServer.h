@@ -3,10 +3,10 @@
 // uploads. Handlers are cpp-httplib's; the server runs on its own thread until the object is destroyed.
 // MakeCert() writes a self-signed certificate for 127.0.0.1 with the openssl command.
 
-#include <httplib.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <httplib.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,7 +30,11 @@ public:
         _port = _srv->bind_to_any_port("127.0.0.1");
         if (_port <= 0) return false;
         _thread = std::thread([this] { _srv->listen_after_bind(); });
-        return true;
+        // A stop() before the loop runs would be missed and the join would hang: wait until it listens.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!_srv->is_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return _srv->is_running();
     }
     void Stop() {
         if (_thread.joinable()) {

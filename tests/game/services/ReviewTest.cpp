@@ -1,14 +1,13 @@
 // The review prompt's thresholds, its once-per-version memory in the save data, the return from the
 // background and the network check.
 
-#include "game/services/ReviewM.h"
-
 #include "../persistence/PersistFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "game/core/GLevelM.h"
 #include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
+#include "game/services/ReviewM.h"
 #include "game/services/UrlDataM.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,8 @@ struct Review : PersistFixture {
     void Make() {
         prefs = Launch();
         prefs->Dat->dvc.LchCntV = 3;
-        for (int i = 0; i < 12; ++i) prefs->Dat->cmn.LvDic["id-" + std::to_string(i)] = LvData("id-" + std::to_string(i), i);
+        for (int i = 0; i < 12; ++i)
+            prefs->Dat->cmn.LvDic["id-" + std::to_string(i)] = LvData("id-" + std::to_string(i), i);
         ::testing::internal::CaptureStderr();
         AppSettingM* s = prefs->gameObject()->AddComponent<AppSettingM>();
         s->Dat.Review.LchCntVer = 3;
@@ -57,7 +57,8 @@ struct Review : PersistFixture {
     }
     int Prompts() const {
         int n = 0;
-        for (size_t at = trace.find("review_prompt"); at != std::string::npos; at = trace.find("review_prompt", at + 1))
+        for (size_t at = trace.find("review_prompt"); at != std::string::npos;
+             at = trace.find("review_prompt", at + 1))
             ++n;
         return n;
     }
@@ -78,7 +79,8 @@ TEST_F(Review, TheFifthLevelLoadedBringsThePromptOncePerVersion) {
     Load(1);
     EXPECT_EQ(Prompts(), 1) << "the same version is not asked again";
     prefs->SaveFile();
-    EXPECT_EQ(prefs->Dat->dvc.ReviewVer, engine::Application::Version()) << "the prompt reaches the save data";
+    EXPECT_EQ(prefs->Dat->dvc.ReviewVer, engine::Application::Version())
+        << "the prompt reaches the save data";
 }
 
 TEST_F(Review, AReturnFromTheBackgroundCountsLevelsFromOne) {
@@ -96,6 +98,7 @@ TEST_F(Review, AReturnFromTheBackgroundCountsLevelsFromOne) {
 TEST_F(Review, WithoutNetworkNothingIsShownOrRecordedAndTheNextLevelTriesAgain) {
     Make();
     engine::Application::SetReachableOverride(0);
+    Frames(1); // the reachability answer is kept for the frame
     Load(5);
     EXPECT_EQ(Prompts(), 0);
     EXPECT_EQ(review->LastAppVer(), "");
