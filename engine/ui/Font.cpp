@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,10 +31,19 @@ struct FontSlot {
     bool failed = false;
 };
 
+constexpr int CJK_REGIONS = 4; // the faces at the start of a Noto Sans CJK collection: JP, KR, SC, TC
+
 struct FontStore {
     std::array<FontSlot, 2> slots{
         FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}, false},
         FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", {}, false}};
+    // Per style, one slot per region's face of the same collection file.
+    std::array<std::string, 2> cjkPaths{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                        "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"};
+    std::array<std::array<FontSlot, CJK_REGIONS>, 2> cjk;
+    // The collections' bytes, read once per file and shared by its faces.
+    std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> files;
+    CjkRegion region = CjkRegion::Japanese;
     std::string lastError;
 };
 
@@ -75,7 +86,7 @@ void DecodeUtf8(std::string_view text, std::vector<uint32_t>& out) {
 }
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    std::shared_ptr<const std::vector<unsigned char>> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0; // font units
     mutable std::unordered_map<uint32_t, int> glyphs;
@@ -87,20 +98,40 @@ struct Font::Impl {
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-Font* Font::Get(FontStyle style) {
-    FontStore& s = Store();
-    FontSlot& slot = s.slots[style == FontStyle::Bold ? 1 : 0];
+namespace {
+
+std::shared_ptr<const std::vector<unsigned char>> ReadFile(FontStore& s, const std::string& path) {
+    auto& d = s.files[path];
+    if (!d) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>();
+        std::ifstream in(path, std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        d = std::move(bytes);
+    }
+    return d;
+}
+
+} // namespace
+
+// Loads face `face` of the font file into slot on first use.
+struct FontAccess {
+    static Font* Load(FontSlot& slot, const std::string& path, int face);
+};
+
+Font* FontAccess::Load(FontSlot& slot, const std::string& path, int face) {
     if (slot.font) return slot.font.get();
     if (slot.failed) return nullptr;
+    FontStore& s = Store();
     std::unique_ptr<Font> f(new Font());
-    std::ifstream in(slot.path, std::ios::binary);
-    f->_impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    auto& d = f->_impl->data;
-    int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
+    f->_impl->data = ReadFile(s, path);
+    const auto& d = *f->_impl->data;
+    int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), face);
     if (d.empty()) {
-        s.lastError = "font '" + slot.path + "': cannot read the file";
+        s.lastError = "font '" + path + "': cannot read the file";
+        s.files.erase(path);
     } else if (offset < 0 || !stbtt_InitFont(&f->_impl->info, d.data(), offset)) {
-        s.lastError = "font '" + slot.path + "': not a TrueType font";
+        s.lastError =
+            "font '" + path + "': not a TrueType font" + (face ? " with face " + std::to_string(face) : "");
     } else {
         stbtt_GetFontVMetrics(&f->_impl->info, &f->_impl->ascent, &f->_impl->descent, &f->_impl->lineGap);
         slot.font = std::move(f);
@@ -110,11 +141,53 @@ Font* Font::Get(FontStyle style) {
     return nullptr;
 }
 
+Font* Font::Get(FontStyle style) {
+    FontSlot& slot = Store().slots[style == FontStyle::Bold ? 1 : 0];
+    return FontAccess::Load(slot, slot.path, 0);
+}
+
 void Font::SetFile(FontStyle style, std::string path) {
     FontSlot& slot = Store().slots[style == FontStyle::Bold ? 1 : 0];
     slot.path = std::move(path);
     slot.font.reset();
     slot.failed = false;
+}
+
+bool Font::HasAll(std::string_view text) const {
+    std::vector<uint32_t> cps;
+    DecodeUtf8(text, cps);
+    for (uint32_t cp : cps)
+        if (cp > ' ' && GlyphIndex(cp) == 0) return false;
+    return true;
+}
+
+Font* Font::ForText(FontStyle style, std::string_view text) {
+    Font* own = Get(style);
+    if (!own || own->HasAll(text)) return own;
+    // Only texts the own font cannot draw pay for the CJK face (a large file, read on first need).
+    FontStore& s = Store();
+    const int st = style == FontStyle::Bold ? 1 : 0;
+    const int region = static_cast<int>(s.region);
+    Font* cjk = FontAccess::Load(s.cjk[st][region], s.cjkPaths[st], region);
+    return cjk && cjk->HasAll(text) ? cjk : own;
+}
+
+void Font::SetCjkFile(FontStyle style, std::string path) {
+    FontStore& s = Store();
+    const int st = style == FontStyle::Bold ? 1 : 0;
+    s.cjkPaths[st] = std::move(path);
+    for (FontSlot& slot : s.cjk[st]) {
+        slot.font.reset();
+        slot.failed = false;
+    }
+}
+
+void Font::SetCjkRegion(CjkRegion region) {
+    Store().region = region;
+}
+
+CjkRegion Font::GetCjkRegion() {
+    return Store().region;
 }
 
 const std::string& Font::LastError() {

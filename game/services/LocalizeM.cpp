@@ -4,6 +4,7 @@
 #include "engine/core/Content.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PrefStore.h"
+#include "engine/ui/Font.h"
 #include "game/persistence/PrefsM.h"
 #include "game/services/Downloader.h"
 #include "game/services/ServiceUrls.h"
@@ -67,10 +68,14 @@ std::string ProtectQuoted(std::string_view csv) {
         out.append(csv.substr(i, open - i));
         for (size_t k = open + 1; k < close; ++k) {
             const char c = csv[k];
-            if (c == ',') out += "[comma]";
-            else if (c == '\r' && k + 1 < close && csv[k + 1] == '\n') continue; // one break, written once
-            else if (c == '\n' || c == '\r') out += "{br}";
-            else out += c; // the quotes between are dropped by the search
+            if (c == ',')
+                out += "[comma]";
+            else if (c == '\r' && k + 1 < close && csv[k + 1] == '\n')
+                continue; // one break, written once
+            else if (c == '\n' || c == '\r')
+                out += "{br}";
+            else
+                out += c; // the quotes between are dropped by the search
         }
         i = close + 1;
     }
@@ -114,8 +119,10 @@ void LocalizeM::readCSV(std::string_view csv) {
             std::string v = j < cells.size() ? cells[j] : "";
             if (v.empty() || v == "-") v = fallback;
             Text value;
-            if (v == "{null}") value = std::nullopt;
-            else if (v == "{empty}") value = std::string();
+            if (v == "{null}")
+                value = std::nullopt;
+            else if (v == "{empty}")
+                value = std::string();
             else {
                 ReplaceAll(v, "{dq}", "\"");
                 value = std::move(v);
@@ -136,6 +143,15 @@ void LocalizeM::readCSV(std::string_view csv) {
 
 void LocalizeM::setLangNow(const std::string& lang, bool store) {
     _lang = lang;
+    // Han characters take the forms their readers expect.
+    if (_lang == "Japanese")
+        engine::Font::SetCjkRegion(engine::CjkRegion::Japanese);
+    else if (_lang == "Korean")
+        engine::Font::SetCjkRegion(engine::CjkRegion::Korean);
+    else if (_lang == "ChineseSimplified")
+        engine::Font::SetCjkRegion(engine::CjkRegion::ChineseSimplified);
+    else if (_lang == "ChineseTraditional")
+        engine::Font::SetCjkRegion(engine::CjkRegion::ChineseTraditional);
     if (!store) return;
     if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->dvc.Lang = _lang;
 }
@@ -207,26 +223,28 @@ LocalizeM::Text LocalizeM::Fmat(std::string_view key, const std::vector<std::str
 std::string LocalizeM::LanguageName(std::string_view locale) {
     std::string lang, rest;
     const size_t dash = locale.find_first_of("-_");
-    for (char c : locale.substr(0, dash)) lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : locale.substr(0, dash))
+        lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (dash != std::string_view::npos)
-        for (char c : locale.substr(dash + 1)) rest += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char c : locale.substr(dash + 1))
+            rest += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (lang == "zh") {
-        const bool traditional = rest.find("HANT") != std::string::npos || rest == "TW" || rest == "HK" ||
-                                 rest == "MO";
+        const bool traditional =
+            rest.find("HANT") != std::string::npos || rest == "TW" || rest == "HK" || rest == "MO";
         return traditional ? "ChineseTraditional" : "ChineseSimplified";
     }
     static const std::pair<const char*, const char*> NAMES[] = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
-        {"nl", "Dutch"},     {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
-        {"fi", "Finnish"},   {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
-        {"he", "Hebrew"},    {"hu", "Hungarian"},  {"is", "Icelandic"},  {"id", "Indonesian"},
-        {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},     {"lv", "Latvian"},
-        {"lt", "Lithuanian"}, {"nb", "Norwegian"}, {"no", "Norwegian"},  {"nn", "Norwegian"},
-        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
-        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
-        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},    {"be", "Belarusian"},
+        {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"cs", "Czech"},     {"da", "Danish"},
+        {"nl", "Dutch"},         {"en", "English"},       {"et", "Estonian"},  {"fo", "Faroese"},
+        {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},    {"el", "Greek"},
+        {"he", "Hebrew"},        {"hu", "Hungarian"},     {"is", "Icelandic"}, {"id", "Indonesian"},
+        {"it", "Italian"},       {"ja", "Japanese"},      {"ko", "Korean"},    {"lv", "Latvian"},
+        {"lt", "Lithuanian"},    {"nb", "Norwegian"},     {"no", "Norwegian"}, {"nn", "Norwegian"},
+        {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},  {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},    {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},      {"tr", "Turkish"},
+        {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"hi", "Hindi"}};
     for (const auto& [code, name] : NAMES)
         if (lang == code) return name;
     return "Unknown";
@@ -264,7 +282,8 @@ void LocalizeM::onDownloaded(const std::string& csv) {
     if (csv == engine::PrefStore::GetString(PKEY_NAME)) return;
     // A page that is not a table (an error or sign-in page served with 200) must not be stored or parsed.
     if (csv.find(',') == std::string::npos || csv.find("InDevelop") == std::string::npos) {
-        std::fprintf(stderr, "dripdale: the downloaded translation table is not a table; keeping the current one\n");
+        std::fprintf(stderr,
+                     "dripdale: the downloaded translation table is not a table; keeping the current one\n");
         return;
     }
     engine::PrefStore::SetString(PKEY_NAME, csv);

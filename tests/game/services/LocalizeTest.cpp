@@ -1,8 +1,6 @@
 // The translation table: the parser's rules, languages and lookups, texts following a language change, the
 // shipped table, and the table's download (stored, parsed on top, and hostile answers turned away).
 
-#include "game/services/LocalizeM.h"
-
 #include "../../engine/platform/TestServer.h"
 #include "../core/GameFixture.h"
 #include "engine/core/Content.h"
@@ -10,16 +8,18 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/PrefStore.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/services/Downloader.h"
+#include "game/services/LocalizeM.h"
 #include "game/services/LocalizeText.h"
 #include "game/services/ServiceUrls.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -96,25 +96,26 @@ TEST_F(Localize, TheTableRulesReadEachCellAsWritten) {
                          "D,say {dq}hi{dq},{br}[comma]\n"
                          "E,  spaced  ,\n"
                          "S,short\n");
-    ASSERT_EQ(l->LangList(), (std::vector<std::string>{"English", "Japanese"})) << "an unnamed column is no language";
+    ASSERT_EQ(l->LangList(), (std::vector<std::string>{"English", "Japanese"}))
+        << "an unnamed column is no language";
     struct Case {
         const char* lang;
         const char* key;
         const char* want; // "<none>": no text
     } cases[] = {
-        {"Japanese", "T", "A"},           // "-" takes the first language's text
-        {"English", "M", ""},             // {empty}
+        {"Japanese", "T", "A"}, // "-" takes the first language's text
+        {"English", "M", ""},   // {empty}
         {"Japanese", "M", "B"},
-        {"English", "N", "<none>"},       // {null}
+        {"English", "N", "<none>"}, // {null}
         {"Japanese", "N", "C"},
-        {"English", "Q", "a, b\nc"},      // a quoted cell keeps its comma and line break
+        {"English", "Q", "a, b\nc"}, // a quoted cell keeps its comma and line break
         {"Japanese", "Q", "x"},
-        {"English", "D", "say \"hi\""},   // {dq}
-        {"Japanese", "D", "\n,"},         // {br} and [comma] written in a cell
-        {"English", "E", "spaced"},       // trimmed
-        {"Japanese", "E", "spaced"},      // empty: the first language's text
-        {"Japanese", "S", "short"},       // a missing cell reads as empty
-        {"English", "", "<none>"},        // a line with an empty key is skipped
+        {"English", "D", "say \"hi\""}, // {dq}
+        {"Japanese", "D", "\n,"},       // {br} and [comma] written in a cell
+        {"English", "E", "spaced"},     // trimmed
+        {"Japanese", "E", "spaced"},    // empty: the first language's text
+        {"Japanese", "S", "short"},     // a missing cell reads as empty
+        {"English", "", "<none>"},      // a line with an empty key is skipped
         {"English", "Missing", "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(In(l, c.lang, c.key), c.want) << c.lang << " " << c.key;
@@ -210,10 +211,18 @@ TEST(LocalizeNames, LocalesMapToThePlatformsLanguageNames) {
     struct Case {
         const char* locale;
         const char* name;
-    } cases[] = {{"en-US", "English"},          {"ja", "Japanese"},           {"ko_KR", "Korean"},
-                 {"zh-CN", "ChineseSimplified"}, {"zh-Hans", "ChineseSimplified"}, {"zh-TW", "ChineseTraditional"},
-                 {"zh-Hant-HK", "ChineseTraditional"}, {"es-MX", "Spanish"},  {"fr", "French"},
-                 {"DE-de", "German"},            {"", "Unknown"},             {"xx", "Unknown"}};
+    } cases[] = {{"en-US", "English"},
+                 {"ja", "Japanese"},
+                 {"ko_KR", "Korean"},
+                 {"zh-CN", "ChineseSimplified"},
+                 {"zh-Hans", "ChineseSimplified"},
+                 {"zh-TW", "ChineseTraditional"},
+                 {"zh-Hant-HK", "ChineseTraditional"},
+                 {"es-MX", "Spanish"},
+                 {"fr", "French"},
+                 {"DE-de", "German"},
+                 {"", "Unknown"},
+                 {"xx", "Unknown"}};
     for (const Case& c : cases) EXPECT_EQ(LocalizeM::LanguageName(c.locale), c.name) << c.locale;
 }
 
@@ -227,8 +236,8 @@ TEST(LocalizeShipped, TheShippedTableHasEveryTextInSevenLanguages) {
     GameFixture::ResetAll();
     LocalizeM::ResetStatics();
     LocalizeM* l = GameObject::Create("Manager")->AddComponent<LocalizeM>();
-    const std::vector<std::string> langs{"English", "Japanese", "ChineseSimplified", "Korean",
-                                         "Spanish", "French",   "German"};
+    const std::vector<std::string> langs{"English", "Japanese", "ChineseSimplified", "Korean", "Spanish",
+                                         "French",  "German"};
     ASSERT_EQ(l->LangList(), langs);
     for (const char* key : {"Dlog.OK.Btn", "Dlog.NoNet.Msg", "Dlog.PlzUpdate.BtnY", "Dlog.Review.Msg",
                             "Dlog.Exit.BtnN", "Dlog.PowSave.Msg", "Log.Life.Bonus", "Loading.Tagline"}) {
@@ -237,9 +246,13 @@ TEST(LocalizeShipped, TheShippedTableHasEveryTextInSevenLanguages) {
             l->SetLang(lang);
             auto t = l->Get(key);
             ASSERT_TRUE(t && !t->empty()) << lang << " " << key;
+            const engine::Font* font = engine::Font::ForText(engine::FontStyle::Normal, *t);
+            EXPECT_TRUE(font && font->HasAll(*t)) << lang << " " << key << ": every character has a glyph";
             texts.insert(*t);
         }
-        if (std::string(key) != "Dlog.OK.Btn") EXPECT_GE(texts.size(), 6u) << key << ": translated, not copied";
+        if (std::string(key) != "Dlog.OK.Btn") {
+            EXPECT_GE(texts.size(), 6u) << key << ": translated, not copied";
+        }
     }
     l->SetLang("French");
     EXPECT_EQ(l->Fmat("Log.Life.Bonus", {"3"}), "Bon retour ! +3 vies");
@@ -247,7 +260,8 @@ TEST(LocalizeShipped, TheShippedTableHasEveryTextInSevenLanguages) {
     LocalizeM::ResetStatics();
 }
 
-// ---- the download ------------------------------------------------------------------------------------------
+// ---- the download
+// ------------------------------------------------------------------------------------------
 
 namespace {
 struct LocalizeDownload : Localize {
@@ -272,7 +286,8 @@ struct LocalizeDownload : Localize {
         ::testing::internal::CaptureStderr();
         LocalizeM* l = Start(BASIC);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Downloader::IsExist() && Downloader::ST()->Running() > 0 && std::chrono::steady_clock::now() < until) {
+        while (Downloader::IsExist() && Downloader::ST()->Running() > 0 &&
+               std::chrono::steady_clock::now() < until) {
             Frames(1, 0.25);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
