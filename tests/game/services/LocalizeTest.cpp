@@ -260,8 +260,7 @@ TEST(LocalizeShipped, TheShippedTableHasEveryTextInSevenLanguages) {
     LocalizeM::ResetStatics();
 }
 
-// ---- the download
-// ------------------------------------------------------------------------------------------
+// ---- the download ------------------------------------------------------------------------------------
 
 namespace {
 struct LocalizeDownload : Localize {
