@@ -2,6 +2,7 @@
 
 #include "engine/app/Trace.h"
 #include "engine/platform/Application.h"
+#include "game/ads/AdIStitialM.h"
 #include "game/core/GLevelM.h"
 #include "game/persistence/PrefsM.h"
 #include "game/persistence/Useful.h"
@@ -50,12 +51,15 @@ void ReviewM::onNewLvLoaded(int) {
     const GLevelM* g = GLevelM::ST();
     if (!g || g->UnlockedCnt() < r.UnlockCnt) return;
     if (_lastAppVer == engine::Application::Version()) return;
-    const double days = std::chrono::duration<double, std::ratio<86400>>(RuvoDate::UtcNow() - _lastDate).count();
+    const double days =
+        std::chrono::duration<double, std::ratio<86400>>(RuvoDate::UtcNow() - _lastDate).count();
     if (days < r.SpanDays || Useful::NotNetAvailable()) return;
     showPleaseReviewDialog();
 }
 
 void ReviewM::showPleaseReviewDialog() {
+    // No interstitial may cover the prompt.
+    if (AdIStitialM* ads = AdIStitialM::ST()) ads->EscapeWhile(5.0f);
     // Desktop has no in-app rating request of the system: the dialog is used on every platform here.
     engine::Trace::Emit("review_prompt", _lvCnt);
     ServiceDialogs::Show("Review", ServiceDialogs::Haptic::None, [](bool ok) {
@@ -84,5 +88,6 @@ void ReviewM::markRated() {
 }
 
 void ReviewM::openReviewPage() {
-    if (const UrlDataM* m = UrlDataM::ST()) engine::Application::OpenUrl(m->GetURL(AppSettingM::UrlTyp::Review));
+    if (const UrlDataM* m = UrlDataM::ST())
+        engine::Application::OpenUrl(m->GetURL(AppSettingM::UrlTyp::Review));
 }

@@ -4,6 +4,7 @@
 #include "../persistence/PersistFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
+#include "game/ads/AdIStitialM.h"
 #include "game/core/GLevelM.h"
 #include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
@@ -19,6 +20,7 @@ namespace {
 struct Review : PersistFixture {
     PrefsM* prefs = nullptr;
     ReviewM* review = nullptr;
+    AdIStitialM* ads = nullptr;
 
     void SetUp() override {
         PersistFixture::SetUp();
@@ -51,6 +53,7 @@ struct Review : PersistFixture {
         cat->AddComponent<GLevelM>();
         ASSERT_NE(GLevelM::ST(), nullptr);
         ::testing::internal::GetCapturedStderr();
+        ads = GameObject::Create("Ads")->AddComponent<AdIStitialM>();
         GameObject* g = GameObject::Create("Review");
         g->AddComponent<UrlDataM>();
         review = g->AddComponent<ReviewM>();
@@ -76,6 +79,7 @@ TEST_F(Review, TheFifthLevelLoadedBringsThePromptOncePerVersion) {
     Load(1);
     EXPECT_EQ(Prompts(), 1);
     EXPECT_NE(trace.find("dialog Review 2"), std::string::npos) << trace;
+    EXPECT_EQ(ads->EscapeSec(), 5.0f) << "interstitials are held back for the prompt";
     Load(1);
     EXPECT_EQ(Prompts(), 1) << "the same version is not asked again";
     prefs->SaveFile();
