@@ -99,8 +99,9 @@ void AnalyticsLog::Poll(double nowSec) {
             s.firstQueuedAt = s.queue.empty() ? -1.0 : nowSec;
         } else if (!s.warned) {
             s.warned = true;
-            std::fprintf(stderr, "dripdale: analytics could not be posted (%s); they are kept and sent later\n",
-                         r->networkError ? r->error.c_str() : ("status " + std::to_string(r->status)).c_str());
+            std::fprintf(
+                stderr, "dripdale: analytics could not be posted (%s); they are kept and sent later\n",
+                r->networkError ? r->error.c_str() : ("status " + std::to_string(r->status)).c_str());
             s.firstQueuedAt = nowSec; // wait a whole batch time before the next try
         } else {
             s.firstQueuedAt = nowSec;

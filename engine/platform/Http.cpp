@@ -1,8 +1,7 @@
 #include "engine/platform/Http.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
+#include <curl/curl.h>
 #include <map>
 #include <memory>
 

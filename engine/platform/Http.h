@@ -26,10 +26,10 @@ namespace engine {
 
 struct HttpRequest {
     std::string url;
-    bool post = false;                // false: GET
-    std::string body;                 // POST only
-    std::string contentType;          // POST only; empty: none sent
-    double timeoutSec = 10.0;         // the whole transfer, seconds, > 0
+    bool post = false;                  // false: GET
+    std::string body;                   // POST only
+    std::string contentType;            // POST only; empty: none sent
+    double timeoutSec = 10.0;           // the whole transfer, seconds, > 0
     std::size_t maxBodyBytes = 1 << 20; // a longer answer is an error, not a cut one
     long maxRedirects = 5;
 };

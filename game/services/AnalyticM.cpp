@@ -100,7 +100,8 @@ void AnalyticM::Dead(float posX, float posZ, float lifeTime) {
     sdk("level_end", {{"level_name", makeLvName(idx)}, {"level", idx}});
     engineEvent("level_fail", {{"level_name", EngineLvName()}, {"level_index", idx}});
     const LifeM* l = LifeM::ST();
-    if (l && l->LifeCnt() <= 0) engineEvent("game_over", {{"level_index", idx}, {"level_name", EngineLvName()}});
+    if (l && l->LifeCnt() <= 0)
+        engineEvent("game_over", {{"level_index", idx}, {"level_name", EngineLvName()}});
 }
 
 void AnalyticM::LvGoal() {

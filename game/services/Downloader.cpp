@@ -55,10 +55,14 @@ bool Downloader::IsUtf8(std::string_view text) {
         }
         int more = 0;
         uint32_t cp = 0, min = 0;
-        if ((c >> 5) == 0x6) more = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c >> 4) == 0xE) more = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c >> 3) == 0x1E) more = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
+        if ((c >> 5) == 0x6)
+            more = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c >> 4) == 0xE)
+            more = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c >> 3) == 0x1E)
+            more = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return false;
         if (i + static_cast<size_t>(more) >= n) return false;
         for (int k = 1; k <= more; ++k) {
             const auto d = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);

@@ -18,7 +18,8 @@ std::optional<PlzUpdate::Version> PlzUpdate::ParseVersion(std::string_view text)
     while (true) {
         if (part == v.size()) return std::nullopt;
         const size_t dot = text.find('.', start);
-        const std::string_view s = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+        const std::string_view s =
+            text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
         if (s.empty() || s.size() > 9) return std::nullopt;
         long long n = 0;
         for (char c : s) {
@@ -49,8 +50,7 @@ bool PlzUpdate::ShouldPrompt(std::string_view appVer, const std::string& newestV
 
 void PlzUpdate::OnCreate() {
     plzUpdateDialog();
-    if (!_shown)
-        AppSettingM::AddEventNewDataLoaded(HCallback<>::Make(this, &PlzUpdate::plzUpdateDialog));
+    if (!_shown) AppSettingM::AddEventNewDataLoaded(HCallback<>::Make(this, &PlzUpdate::plzUpdateDialog));
 }
 
 void PlzUpdate::OnDestroy() {
@@ -69,6 +69,7 @@ void PlzUpdate::plzUpdateDialog() {
     engine::Trace::Emit("plzupdate", u.NewestVer);
     ServiceDialogs::Show("PlzUpdate", ServiceDialogs::Haptic::Warning, [](bool ok) {
         if (!ok) return;
-        if (const UrlDataM* m = UrlDataM::ST()) engine::Application::OpenUrl(m->GetURL(AppSettingM::UrlTyp::Update));
+        if (const UrlDataM* m = UrlDataM::ST())
+            engine::Application::OpenUrl(m->GetURL(AppSettingM::UrlTyp::Update));
     });
 }

@@ -1,14 +1,13 @@
 // Analytics: the lines each operation writes (service, event, parameter keys), the file's rotation, and the
 // batched posts to a local server.
 
-#include "game/services/AnalyticM.h"
-
 #include "../../engine/platform/TestServer.h"
 #include "../core/GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AnalyticsLog.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Http.h"
+#include "game/services/AnalyticM.h"
 
 #include <chrono>
 #include <filesystem>

@@ -2,8 +2,6 @@
 // readers and the stored copy, retries of failures that may pass, and every hostile or broken answer
 // leaving the settings and the stored copy as they were.
 
-#include "game/services/Downloader.h"
-
 #include "../../engine/platform/TestServer.h"
 #include "../core/GameFixture.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +9,7 @@
 #include "engine/platform/Http.h"
 #include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
+#include "game/services/Downloader.h"
 #include "game/services/ServiceUrls.h"
 
 #include <algorithm>
@@ -31,17 +30,22 @@ TEST(Downloader, TheCacheBustingQueryIsAddedWithQuestionMarkOrAmpersand) {
     const std::string b = Downloader::CacheBusted("https://s.example/e?format=csv&gid=1");
     EXPECT_EQ(b.substr(0, b.size() - 4), "https://s.example/e?format=csv&gid=1&dlid=");
     for (char c : a.substr(a.size() - 4)) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << a;
-    EXPECT_NE(Downloader::CacheBusted("x"), Downloader::CacheBusted("x")); // 62^4 draws: equal by chance rarely
+    EXPECT_NE(Downloader::CacheBusted("x"),
+              Downloader::CacheBusted("x")); // 62^4 draws: equal by chance rarely
 }
 
 TEST(Downloader, OnlyWellFormedUtf8PassesAsText) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"plain", true},         {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", true},
-                 {"\xF0\x9F\x98\x80", true}, {"\xFF", false},
-                 {"\xC3", false},          {"\xC0\xAF", false} /* overlong */,
-                 {"\xED\xA0\x80", false} /* surrogate */, {"\xF4\x90\x80\x80", false} /* above U+10FFFF */};
+    } cases[] = {{"plain", true},
+                 {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", true},
+                 {"\xF0\x9F\x98\x80", true},
+                 {"\xFF", false},
+                 {"\xC3", false},
+                 {"\xC0\xAF", false} /* overlong */,
+                 {"\xED\xA0\x80", false} /* surrogate */,
+                 {"\xF4\x90\x80\x80", false} /* above U+10FFFF */};
     for (const Case& c : cases) EXPECT_EQ(Downloader::IsUtf8(c.text), c.ok) << c.text;
 }
 
@@ -65,16 +69,17 @@ struct SettingsDownload : GameFixture {
         engine::Application::SetDataDir((dir / "data").string());
         AppSettingM::ResetStatics();
         s_fired = 0;
-        server.S().Get(AppSettingM::SETTINGS_PATH, [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> g(lock);
-            lastQuery = req.get_param_value("dlid");
-            if (hits++ < failFirst) {
-                res.status = 500;
-                return;
-            }
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
+        server.S().Get(AppSettingM::SETTINGS_PATH,
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           std::lock_guard<std::mutex> g(lock);
+                           lastQuery = req.get_param_value("dlid");
+                           if (hits++ < failFirst) {
+                               res.status = 500;
+                               return;
+                           }
+                           res.status = status;
+                           res.set_content(body, "application/json");
+                       });
         server.S().Get(std::string("/slow") + AppSettingM::SETTINGS_PATH,
                        [](const httplib::Request&, httplib::Response& res) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -108,7 +113,8 @@ struct SettingsDownload : GameFixture {
         AppSettingM* m = engine::GameObject::Create("Manager")->AddComponent<AppSettingM>();
         AppSettingM::AddEventNewDataLoaded(HCallback<>::Make(+[] { ++s_fired; }));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Downloader::IsExist() && Downloader::ST()->Running() > 0 && std::chrono::steady_clock::now() < until) {
+        while (Downloader::IsExist() && Downloader::ST()->Running() > 0 &&
+               std::chrono::steady_clock::now() < until) {
             Frames(1, 0.25);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
