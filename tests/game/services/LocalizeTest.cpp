@@ -313,14 +313,19 @@ TEST_F(LocalizeDownload, BadAnswersLeaveTheTableAndTheStoredCopyAlone) {
         const char* name;
         int status;
         std::string body;
-    } cases[] = {{"404", 404, "Key,English\nInDevelop,FALSE\nT,Bad\n"},
-                 {"5 MiB", 200, "Key,English\nInDevelop,FALSE\nT," + std::string(5 << 20, 'x') + "\n"},
-                 {"not UTF-8", 200, "Key,English\nInDevelop,FALSE\nT,\xFF\xFE\n"},
-                 {"a sign-in page", 200, "<html><body>Sign in</body></html>"}};
+        std::string url; // "" the test server's table
+    } cases[] = {{"404", 404, "Key,English\nInDevelop,FALSE\nT,Bad\n", ""},
+                 {"500", 500, "Key,English\nInDevelop,FALSE\nT,Bad\n", ""},
+                 {"5 MiB", 200, "Key,English\nInDevelop,FALSE\nT," + std::string(5 << 20, 'x') + "\n", ""},
+                 {"not UTF-8", 200, "Key,English\nInDevelop,FALSE\nT,\xFF\xFE\n", ""},
+                 {"a sign-in page", 200, "<html><body>Sign in</body></html>", ""},
+                 {"file URL", 200, "", "file:///etc/hostname?format=csv"}};
+    const std::string served = ServiceUrls::s_localizeUrl;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetAll();
         LocalizeM::ResetStatics();
+        ServiceUrls::s_localizeUrl = c.url.empty() ? served : c.url;
         engine::PrefStore::SetString(LocalizeM::PKEY_NAME, stored);
         status = c.status;
         body = c.body;
