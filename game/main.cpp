@@ -6,6 +6,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Http.h"
 #include "engine/time/Time.h"
 #include "game/core/ContentCheck.h"
 #include "game/core/GLevelM.h"
@@ -14,6 +15,7 @@
 #include "game/core/TimeM.h"
 #include "game/gameplay/AutoPlayBot.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/services/ServiceUrls.h"
 #include "game/ui/HInputModule.h"
 
 #include <cstdio>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     }
     GLevelM::s_orderOverride = parsed.options.levelOrder;
     if (parsed.options.level) GLevelM::s_startIdxOverride = *parsed.options.level;
+    ServiceUrls::s_settingsServer = parsed.options.settingsUrl;
+    ServiceUrls::s_localizeUrl = parsed.options.localizeUrl;
+    ServiceUrls::s_analyticsUrl = parsed.options.analyticsUrl;
+    engine::Http::SetCaFile(parsed.options.caFile);
     if (parsed.options.checkContent)
         return engine::CheckContent(stdout, stderr, [](engine::LoadReport& r) {
             ContentCheck::CheckTemplateScripts(r);

@@ -3,6 +3,7 @@
 #include "engine/app/FramePacer.h"
 #include "engine/app/Platform.h"
 #include "engine/app/SdlHaptics.h"
+#include "engine/platform/Http.h"
 #include "engine/app/Trace.h"
 #include "engine/core/AssetCheck.h"
 #include "engine/audio/Audio.h"
@@ -221,6 +222,7 @@ int CheckContent(std::FILE* out, std::FILE* err, const std::function<int(LoadRep
 namespace {
 // Everything the run made, freed while the GL context still exists.
 void Teardown() {
+    Http::CancelAll();
     World::Reset();
     Audio::Shutdown();
     Routines::Clear();
@@ -264,6 +266,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     }
     Screen::SetDpi(platform.Dpi());
     Application::SetSystemLanguage(platform.SystemLanguage());
+    Application::SetSystemLocale(platform.SystemLocale());
     // Desktops report no model; the platform's name stands in, so a save moved between systems is noticed.
     Application::SetDeviceModel(SDL_GetPlatform());
     Application::SetUrlOpener([&platform](const std::string& url) { platform.OpenUrl(url); });

@@ -127,6 +127,36 @@ FlagOutcome ParseNoCompute(std::string_view, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+// http or https addresses only: the game requests nothing else.
+bool IsWebAddress(std::string_view v) {
+    auto starts = [&](std::string_view p) { return v.size() > p.size() && v.substr(0, p.size()) == p; };
+    return starts("http://") || starts("https://");
+}
+
+FlagOutcome ParseSettingsUrl(std::string_view v, AppOptions& o) {
+    if (!IsWebAddress(v)) return FlagOutcome::BadValue;
+    o.settingsUrl = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseLocalizeUrl(std::string_view v, AppOptions& o) {
+    if (!IsWebAddress(v)) return FlagOutcome::BadValue;
+    o.localizeUrl = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseAnalyticsUrl(std::string_view v, AppOptions& o) {
+    if (!IsWebAddress(v)) return FlagOutcome::BadValue;
+    o.analyticsUrl = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseCaFile(std::string_view v, AppOptions& o) {
+    if (v.empty()) return FlagOutcome::BadValue;
+    o.caFile = v;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
     o.checkContent = true;
     return FlagOutcome::Ok;
@@ -171,6 +201,14 @@ constexpr CommandLineFlag kFlags[] = {
      ParseAutoplay},
     {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
      ParseNoCompute},
+    {"--settings-url", "URL", "download the settings from this server (the settings path is appended)",
+     "URL an http:// or https:// address", ParseSettingsUrl},
+    {"--localize-url", "URL", "download the translation table from this address",
+     "URL an http:// or https:// address", ParseLocalizeUrl},
+    {"--analytics-url", "URL", "post analytics events to this address as JSON lines",
+     "URL an http:// or https:// address", ParseAnalyticsUrl},
+    {"--ca-file", "FILE", "trust the certificate authorities of FILE (PEM) for https instead of the system's",
+     "FILE a non-empty path", ParseCaFile},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
     {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",

@@ -39,6 +39,10 @@ struct AppOptions {
     bool autoplay = false;         // a bot steers the thumb
     // Insets of the screen's safe area, pixels: left, top, right, bottom (a phone's notch on the desktop).
     std::optional<std::array<int, 4>> safeArea;
+    std::string settingsUrl;       // settings server address for this run; empty: the build's
+    std::string localizeUrl;       // whole address of the translation table; empty: the build's
+    std::string analyticsUrl;      // where analytics lines are posted; empty: the build's
+    std::string caFile;            // trusted certificate authorities (PEM) for https; empty: the system's
 
     bool operator==(const AppOptions&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "engine/app/Platform.h"
 
 #include "engine/app/Trace.h"
+#include "engine/platform/Http.h"
 
 // clang-format off
 #include <epoxy/gl.h> // before SDL, so that no SDL GL header declares GL first
@@ -10,6 +11,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 namespace engine {
 
@@ -334,6 +336,16 @@ std::string Platform::PrefPath(const std::string& org, const std::string& app) c
 }
 
 void Platform::OpenUrl(const std::string& url) {
+    // Store and review links come from downloaded settings: only web addresses reach the system, never a
+    // file, an app scheme or a command.
+    if (!Http::IsWebUrl(url)) {
+        static std::set<std::string> s_refused;
+        Trace::Emit("open_url_refused", url);
+        if (s_refused.insert(url).second)
+            std::fprintf(stderr, "dripdale: not opening '%s': only http and https addresses are opened\n",
+                         url.c_str());
+        return;
+    }
     Trace::Emit("open_url", url);
     if (_headless) return;
     if (SDL_OpenURL(url.c_str()) != 0)

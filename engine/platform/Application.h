@@ -23,6 +23,19 @@ public:
     static const std::string& PlatformName() { return s_platform; }
     static const std::string& SystemLanguage() { return s_language; }
     static void SetSystemLanguage(std::string lang) { s_language = std::move(lang); }
+    // The user's first preferred locale with its country or script when known ("zh-CN", "ja", "en-US").
+    static const std::string& SystemLocale() { return s_locale; }
+    static void SetSystemLocale(std::string locale) { s_locale = std::move(locale); }
+    // The application identifier, reverse-domain style; its second-to-last part names the store platform.
+    static const std::string& Identifier() { return s_identifier; }
+    static void SetIdentifier(std::string id) { s_identifier = std::move(id); }
+    // The operating system's own description ("Linux 6.1.0-18-amd64").
+    static const std::string& OperatingSystem();
+    static void SetOperatingSystem(std::string os) { s_os = std::move(os); }
+    // Whether the internet looks reachable: some network interface other than loopback is up with an
+    // address. Asked of the system at each call; SetReachableOverride fixes the answer (tests, --offline).
+    static bool InternetReachable();
+    static void SetReachableOverride(int reachable) { s_reachableOverride = reachable; } // -1: ask
     // The device model name the platform reports ("" when it reports none).
     static const std::string& DeviceModel() { return s_deviceModel; }
     static void SetDeviceModel(std::string model) { s_deviceModel = std::move(model); }
@@ -65,6 +78,10 @@ private:
     static inline std::string s_platform = "Linux";
     static inline std::string s_language = "en";
     static inline std::string s_deviceModel;
+    static inline std::string s_locale = "en";
+    static inline std::string s_identifier = "com.ruvo.desktop.dripdale";
+    static inline std::string s_os;
+    static inline int s_reachableOverride = -1;
     static inline std::string s_dataDir;
     static inline std::function<void()> s_lowMemory;
     static inline std::function<void(const std::string&)> s_openUrl;

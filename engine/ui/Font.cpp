@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,43 +25,27 @@ constexpr int ATLAS_START_HEIGHT = 128;
 constexpr int ATLAS_MAX_HEIGHT = 4096;
 constexpr int PAD = 1; // empty texels around each glyph, so that filtering never reaches a neighbour
 
-// Glyph numbers of the fallback face carry this bit, so that one atlas holds glyphs of both faces.
-constexpr int FALLBACK_BIT = 1 << 30;
-
 struct FontSlot {
     std::string path;
-    std::string fallbackPath; // Japanese, Chinese and Korean glyphs the main face lacks
     std::unique_ptr<Font> font;
     bool failed = false;
 };
 
+constexpr int CJK_REGIONS = 4; // the faces at the start of a Noto Sans CJK collection: JP, KR, SC, TC
+
 struct FontStore {
-    std::array<FontSlot, 2> slots{FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-                                           {},
-                                           false},
-                                  FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
-                                           {},
-                                           false}};
+    std::array<FontSlot, 2> slots{
+        FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}, false},
+        FontSlot{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", {}, false}};
+    // Per style, one slot per region's face of the same collection file.
+    std::array<std::string, 2> cjkPaths{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                        "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"};
+    std::array<std::array<FontSlot, CJK_REGIONS>, 2> cjk;
+    // The collections' bytes, read once per file and shared by its faces.
+    std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> files;
+    CjkRegion region = CjkRegion::Japanese;
     std::string lastError;
 };
-
-// A face read from a TrueType or OpenType (CFF outlines) file, or a collection's first font.
-bool LoadFace(const std::string& path, std::vector<unsigned char>& data, stbtt_fontinfo& info,
-              std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (data.empty())
-        error = "font '" + path + "': cannot read the file";
-    else if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
-        error = "font '" + path + "': not a TrueType font";
-    else
-        return true;
-    data.clear();
-    return false;
-}
 
 // Never freed: the atlases' GL textures must not be deleted after the context is gone at exit.
 FontStore& Store() {
@@ -100,49 +86,64 @@ void DecodeUtf8(std::string_view text, std::vector<uint32_t>& out) {
 }
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    std::shared_ptr<const std::vector<unsigned char>> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0; // font units
     mutable std::unordered_map<uint32_t, int> glyphs;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases;
 
-    // Loaded on the first code point the main face lacks; a file that cannot be used is not tried again.
-    std::string fallbackPath;
-    mutable std::vector<unsigned char> fallbackData;
-    mutable stbtt_fontinfo fallbackInfo{};
-    mutable bool fallbackTried = false, fallbackOk = false;
-
-    const stbtt_fontinfo* Fallback() const {
-        if (!fallbackTried) {
-            fallbackTried = true;
-            std::string error;
-            fallbackOk = !fallbackPath.empty() && LoadFace(fallbackPath, fallbackData, fallbackInfo, error);
-        }
-        return fallbackOk ? &fallbackInfo : nullptr;
-    }
-    const stbtt_fontinfo& Face(int glyph) const { return (glyph & FALLBACK_BIT) ? fallbackInfo : info; }
-    static int Raw(int glyph) { return glyph & ~FALLBACK_BIT; }
     float Scale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
-    float Scale(int glyph, float size) const { return stbtt_ScaleForMappingEmToPixels(&Face(glyph), size); }
 };
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-Font* Font::Get(FontStyle style) {
-    FontStore& s = Store();
-    FontSlot& slot = s.slots[style == FontStyle::Bold ? 1 : 0];
+namespace {
+
+std::shared_ptr<const std::vector<unsigned char>> ReadFile(FontStore& s, const std::string& path) {
+    auto& d = s.files[path];
+    if (!d) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>();
+        std::ifstream in(path, std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        d = std::move(bytes);
+    }
+    return d;
+}
+
+} // namespace
+
+// Loads face `face` of the font file into slot on first use.
+struct FontAccess {
+    static Font* Load(FontSlot& slot, const std::string& path, int face);
+};
+
+Font* FontAccess::Load(FontSlot& slot, const std::string& path, int face) {
     if (slot.font) return slot.font.get();
     if (slot.failed) return nullptr;
+    FontStore& s = Store();
     std::unique_ptr<Font> f(new Font());
-    if (LoadFace(slot.path, f->_impl->data, f->_impl->info, s.lastError)) {
+    f->_impl->data = ReadFile(s, path);
+    const auto& d = *f->_impl->data;
+    int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), face);
+    if (d.empty()) {
+        s.lastError = "font '" + path + "': cannot read the file";
+        s.files.erase(path);
+    } else if (offset < 0 || !stbtt_InitFont(&f->_impl->info, d.data(), offset)) {
+        s.lastError =
+            "font '" + path + "': not a TrueType font" + (face ? " with face " + std::to_string(face) : "");
+    } else {
         stbtt_GetFontVMetrics(&f->_impl->info, &f->_impl->ascent, &f->_impl->descent, &f->_impl->lineGap);
-        f->_impl->fallbackPath = slot.fallbackPath;
         slot.font = std::move(f);
         return slot.font.get();
     }
     slot.failed = true;
     return nullptr;
+}
+
+Font* Font::Get(FontStyle style) {
+    FontSlot& slot = Store().slots[style == FontStyle::Bold ? 1 : 0];
+    return FontAccess::Load(slot, slot.path, 0);
 }
 
 void Font::SetFile(FontStyle style, std::string path) {
@@ -152,11 +153,41 @@ void Font::SetFile(FontStyle style, std::string path) {
     slot.failed = false;
 }
 
-void Font::SetFallbackFile(FontStyle style, std::string path) {
-    FontSlot& slot = Store().slots[style == FontStyle::Bold ? 1 : 0];
-    slot.fallbackPath = std::move(path);
-    slot.font.reset();
-    slot.failed = false;
+bool Font::HasAll(std::string_view text) const {
+    std::vector<uint32_t> cps;
+    DecodeUtf8(text, cps);
+    for (uint32_t cp : cps)
+        if (cp > ' ' && GlyphIndex(cp) == 0) return false;
+    return true;
+}
+
+Font* Font::ForText(FontStyle style, std::string_view text) {
+    Font* own = Get(style);
+    if (!own || own->HasAll(text)) return own;
+    // Only texts the own font cannot draw pay for the CJK face (a large file, read on first need).
+    FontStore& s = Store();
+    const int st = style == FontStyle::Bold ? 1 : 0;
+    const int region = static_cast<int>(s.region);
+    Font* cjk = FontAccess::Load(s.cjk[st][region], s.cjkPaths[st], region);
+    return cjk && cjk->HasAll(text) ? cjk : own;
+}
+
+void Font::SetCjkFile(FontStyle style, std::string path) {
+    FontStore& s = Store();
+    const int st = style == FontStyle::Bold ? 1 : 0;
+    s.cjkPaths[st] = std::move(path);
+    for (FontSlot& slot : s.cjk[st]) {
+        slot.font.reset();
+        slot.failed = false;
+    }
+}
+
+void Font::SetCjkRegion(CjkRegion region) {
+    Store().region = region;
+}
+
+CjkRegion Font::GetCjkRegion() {
+    return Store().region;
 }
 
 const std::string& Font::LastError() {
@@ -177,29 +208,18 @@ int Font::GlyphIndex(uint32_t codePoint) const {
     auto it = _impl->glyphs.find(codePoint);
     if (it != _impl->glyphs.end()) return it->second;
     int g = stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(codePoint));
-    if (g == 0 && codePoint >= 0x80)
-        if (const stbtt_fontinfo* fb = _impl->Fallback())
-            if (int fg = stbtt_FindGlyphIndex(fb, static_cast<int>(codePoint)); fg != 0)
-                g = fg | FALLBACK_BIT;
     _impl->glyphs.emplace(codePoint, g);
     return g;
 }
 
 float Font::Advance(int glyph, float size) const {
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&_impl->Face(glyph), Impl::Raw(glyph), &advance, &bearing);
-    return static_cast<float>(advance) * _impl->Scale(glyph, size);
+    stbtt_GetGlyphHMetrics(&_impl->info, glyph, &advance, &bearing);
+    return static_cast<float>(advance) * _impl->Scale(size);
 }
 
 float Font::Kerning(int glyph, int nextGlyph, float size) const {
-    if ((glyph & FALLBACK_BIT) != (nextGlyph & FALLBACK_BIT)) return 0.0f;
-    return static_cast<float>(
-               stbtt_GetGlyphKernAdvance(&_impl->Face(glyph), Impl::Raw(glyph), Impl::Raw(nextGlyph))) *
-           _impl->Scale(glyph, size);
-}
-
-bool Font::IsFallbackGlyph(int glyph) {
-    return (glyph & FALLBACK_BIT) != 0;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&_impl->info, glyph, nextGlyph)) * _impl->Scale(size);
 }
 
 GlyphAtlas& Font::Atlas(int pixelSize) {
@@ -230,11 +250,10 @@ const Glyph& GlyphAtlas::Get(int glyphIndex) {
     auto it = _impl->glyphs.find(glyphIndex);
     if (it != _impl->glyphs.end()) return it->second;
     Glyph g;
-    const stbtt_fontinfo& info = _font._impl->Face(glyphIndex);
-    const int raw = Font::Impl::Raw(glyphIndex);
-    float scale = _font._impl->Scale(glyphIndex, static_cast<float>(_pixelSize));
+    const stbtt_fontinfo& info = _font._impl->info;
+    float scale = _font._impl->Scale(static_cast<float>(_pixelSize));
     int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0; // y down from the baseline
-    stbtt_GetGlyphBitmapBox(&info, raw, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    stbtt_GetGlyphBitmapBox(&info, glyphIndex, scale, scale, &ix0, &iy0, &ix1, &iy1);
     int w = ix1 - ix0, h = iy1 - iy0;
     g.x0 = ix0;
     g.x1 = ix1;
@@ -254,7 +273,7 @@ const Glyph& GlyphAtlas::Get(int glyphIndex) {
         if (needed <= height) {
             tex.GrowHeight(height);
             a.scratch.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-            stbtt_MakeGlyphBitmap(&info, a.scratch.data(), w, h, w, scale, scale, raw);
+            stbtt_MakeGlyphBitmap(&info, a.scratch.data(), w, h, w, scale, scale, glyphIndex);
             // The bitmap's rows run top down; the atlas's bottom up.
             for (int r = 0; r < h; ++r)
                 std::copy_n(a.scratch.data() + static_cast<size_t>(r) * w, w,

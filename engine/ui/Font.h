@@ -14,6 +14,9 @@ class UiTexture;
 
 enum class FontStyle { Normal = 0, Bold = 1 };
 
+// Which glyph forms the CJK face draws: the same Han character is written differently per region.
+enum class CjkRegion { Japanese = 0, Korean = 1, ChineseSimplified = 2, ChineseTraditional = 3 };
+
 // Appends the code points of UTF-8 text; a malformed sequence becomes one U+FFFD and decoding goes on at
 // the next byte.
 void DecodeUtf8(std::string_view text, std::vector<uint32_t>& out);
@@ -59,20 +62,27 @@ public:
     static Font* Get(FontStyle style);
     // DejaVu Sans and DejaVu Sans Bold by default.
     static void SetFile(FontStyle style, std::string path);
-    // Where code points the main face lacks are looked up (Japanese, Chinese, Korean): Noto Sans CJK
-    // Regular and Bold by default; "" for none. A file that cannot be used leaves those code points missing.
-    static void SetFallbackFile(FontStyle style, std::string path);
     static const std::string& LastError();
+
+    // The font that draws text in a style: the style's own when it has every character of text, else the
+    // CJK face of the current region when that has them all (Chinese, Japanese and Korean texts), else the
+    // style's own (what it lacks shows as its box). Null when the style's own font is unusable.
+    static Font* ForText(FontStyle style, std::string_view text);
+    // Noto Sans CJK and Noto Sans CJK Bold (collections with the regions' faces) by default.
+    static void SetCjkFile(FontStyle style, std::string path);
+    // Japanese forms until set.
+    static void SetCjkRegion(CjkRegion region);
+    static CjkRegion GetCjkRegion();
 
     // Vertical metrics at a size: ascent above the baseline, descent below it (negative), line gap.
     float Ascent(float size) const;
     float Descent(float size) const;
     float LineGap(float size) const;
 
-    // 0 (the missing-glyph box) for code points neither the font nor its fallback has. Glyphs of the
-    // fallback face are numbered apart (IsFallbackGlyph); every call below takes either kind.
+    // 0 (the missing-glyph box) for code points the font lacks.
     int GlyphIndex(uint32_t codePoint) const;
-    static bool IsFallbackGlyph(int glyph);
+    // Whether the font has a glyph for every character of UTF-8 text but spaces and controls.
+    bool HasAll(std::string_view text) const;
     float Advance(int glyph, float size) const;
     float Kerning(int glyph, int nextGlyph, float size) const;
 
@@ -81,6 +91,7 @@ public:
 
 private:
     friend class GlyphAtlas;
+    friend struct FontAccess;
     struct Impl;
     Font();
     std::unique_ptr<Impl> _impl;

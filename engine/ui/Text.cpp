@@ -115,7 +115,7 @@ void Text::Reflect(TypeBuilder<Text>& b) {
 
 const UiTexture* Text::PopulateMesh(UiMesh& mesh, float pixelScale) {
     RectTransform* rt = rectTransform();
-    Font* font = Font::Get(fontStyle);
+    Font* font = Font::ForText(fontStyle, text);
     if (!rt || !font || text.empty() || fontSize <= 0) return nullptr;
     Rect r = rt->LocalRect();
     auto size = static_cast<float>(fontSize);
@@ -164,7 +164,7 @@ const UiTexture* Text::PopulateMesh(UiMesh& mesh, float pixelScale) {
 }
 
 float Text::PreferredWidth() {
-    Font* font = Font::Get(fontStyle);
+    Font* font = Font::ForText(fontStyle, text);
     if (!font || fontSize <= 0) return 0.0f;
     Shaped s;
     Shape(*font, static_cast<float>(fontSize), text, std::numeric_limits<float>::infinity(), s);
@@ -174,7 +174,7 @@ float Text::PreferredWidth() {
 }
 
 float Text::PreferredHeight() {
-    Font* font = Font::Get(fontStyle);
+    Font* font = Font::ForText(fontStyle, text);
     RectTransform* rt = rectTransform();
     if (!font || fontSize <= 0) return 0.0f;
     Shaped s;

@@ -10,6 +10,9 @@ public:
     bool CanUseAd() const { return false; }
     void RequestIStitialAd() { ++_requestCnt; }
     int RequestCount() const { return _requestCnt; }
+    // Holds interstitials back for sec seconds (a prompt is on screen); the longest hold counts.
+    void EscapeWhile(float sec) { _escapeSec = sec > _escapeSec ? sec : _escapeSec; }
+    float EscapeSec() const { return _escapeSec; }
 
     static void Reflect(engine::TypeBuilder<AdIStitialM>&) {}
 
@@ -20,4 +23,5 @@ protected:
 
 private:
     int _requestCnt = 0;
+    float _escapeSec = 0.0f;
 };

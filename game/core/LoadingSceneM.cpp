@@ -53,11 +53,6 @@ constexpr float BAR_SPEED_FADING = 20.0f;
 // Progress a background load holds at while its activation waits.
 constexpr float HELD_PROGRESS = 0.9f;
 
-// Remote values are -1 when not provided.
-float SettingOr(float v, float fallback) {
-    return v < 0.0f ? fallback : v;
-}
-
 const AppSettingM::LoadingData* Loading2() {
     AppSettingM* s = AppSettingM::ST();
     return s ? &s->Dat.Loading2 : nullptr;
@@ -82,19 +77,19 @@ std::shared_ptr<Sprite> RoundSprite(int n) {
 
 float LoadingSceneM::FadeinDur() {
     const auto* l = Loading2();
-    return SettingOr(l ? l->FadeinDur : -1.0f, 0.5f);
+    return l ? l->FadeinDur : -1.0f;
 }
 float LoadingSceneM::WorkTime() {
     const auto* l = Loading2();
-    return SettingOr(l ? l->WorkTime : -1.0f, 1.0f);
+    return l ? l->WorkTime : -1.0f;
 }
 float LoadingSceneM::ProgBarSpd() {
     const auto* l = Loading2();
-    return SettingOr(l ? l->ProgBarSpd : -1.0f, 2.0f);
+    return l ? l->ProgBarSpd : -1.0f;
 }
 float LoadingSceneM::QCPassTime() {
     const auto* l = Loading2();
-    return SettingOr(l ? l->QCPassTime : -1.0f, 5.0f);
+    return l ? l->QCPassTime : -1.0f;
 }
 
 void LoadingSceneM::Reflect(TypeBuilder<LoadingSceneM>& b) {

@@ -68,7 +68,9 @@ public:
     // is nothing to colour.
     bool ApplyBGColor(const LvBGColorTable& table, const std::string& lvID);
 
-    // Remote settings, with the values used when they were not provided.
+    // Remote settings as they stand; -1 (not provided) is used as it is: a fade of -1 counts as the
+    // shortest fade, a least showing time of -1 is no wait, a bar speed below 0 holds the bar until the
+    // fade-out, a quality pause of -1 is none.
     static float FadeinDur();
     static float WorkTime();
     static float ProgBarSpd();

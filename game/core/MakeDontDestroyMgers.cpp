@@ -11,6 +11,7 @@
 #include "game/services/AnalyticM.h"
 #include "game/services/AndroidBackkey.h"
 #include "game/services/AppSettingM.h"
+#include "game/services/LocalizeM.h"
 
 using namespace engine;
 
@@ -21,6 +22,7 @@ GameObject* MakeDontDestroyMgers::OnBeforeSceneLoad() {
     g->AddComponent<SettingForWholeGame>();
     g->AddComponent<PrefsM>();
     g->AddComponent<AppSettingM>();
+    g->AddComponent<LocalizeM>();
     g->AddComponent<AnalyticM>();
     g->AddComponent<AdNetM>();
     g->AddComponent<AdRewardM>();

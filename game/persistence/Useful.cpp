@@ -1,6 +1,60 @@
 #include "game/persistence/Useful.h"
 
+#include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/time/Time.h"
+
+#include <limits>
+#include <random>
+#include <regex>
+
+std::string Useful::GenRandomStr(int n) {
+    static constexpr std::string_view CHARS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(CHARS.size()) - 1);
+    std::string s;
+    for (int i = 0; i < n; ++i) s += CHARS[static_cast<size_t>(pick(gen))];
+    return s;
+}
+
+std::string Useful::OSIDOf(std::string_view appId) {
+    static const std::regex PATTERN(R"((\w+)\.\w+$)");
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_search(appId.begin(), appId.end(), m, PATTERN)) return "other";
+    return m[1].str();
+}
+
+const std::string& Useful::OSID() {
+    static const std::string id = OSIDOf(engine::Application::Identifier());
+    return id;
+}
+
+float Useful::SysVerFOf(std::string_view os) {
+    static const std::regex PATTERN(R"(\d+\.\d+)");
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_search(os.begin(), os.end(), m, PATTERN)) return std::numeric_limits<float>::max();
+    try {
+        return std::stof(m[0].str());
+    } catch (const std::exception&) {
+        return std::numeric_limits<float>::max();
+    }
+}
+
+float Useful::SysVerF() {
+    static const float v = SysVerFOf(engine::Application::OperatingSystem());
+    return v;
+}
+
+bool Useful::NotNetAvailable() {
+    static int s_frame = -1;
+    static bool s_not = false;
+    const int f = engine::Time::FrameCount();
+    if (f != s_frame) {
+        s_frame = f;
+        s_not = !engine::Application::InternetReachable();
+    }
+    return s_not;
+}
 
 std::string Useful::PPath(std::string_view fileName) {
     return engine::DataFolder::Path(fileName);

@@ -14,6 +14,20 @@
 #include <string_view>
 
 struct Useful {
+    // n characters drawn uniformly from 0-9, a-z and A-Z (a generator of its own, so the game's seeded
+    // sequence is untouched).
+    static std::string GenRandomStr(int n);
+    // The store platform tag: the second-to-last dot-separated part of the application identifier
+    // ("ggla" of "jp.ruvo.ggla.dripdale"); "other" when it has no such part. Worked out once.
+    static const std::string& OSID();
+    static std::string OSIDOf(std::string_view appId);
+    // The operating system's version: the first "<digits>.<digits>" in its description; the largest float
+    // when there is none. Worked out once.
+    static float SysVerF();
+    static float SysVerFOf(std::string_view osDescription);
+    // Whether the internet is unreachable; asked of the platform at most once a frame.
+    static bool NotNetAvailable();
+
     // The persistent data folder, "/", the name.
     static std::string PPath(std::string_view fileName);
 

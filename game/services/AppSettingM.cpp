@@ -1,6 +1,9 @@
 #include "game/services/AppSettingM.h"
 
+#include "engine/app/Trace.h"
 #include "engine/core/Content.h"
+#include "game/services/Downloader.h"
+#include "game/services/ServiceUrls.h"
 #include "game/persistence/EncStr.h"
 #include "game/persistence/PlainJson.h"
 #include "game/persistence/Useful.h"
@@ -104,13 +107,91 @@ void AppSettingM::load() {
     if (!_bkupJson.empty()) Useful::JsonToDataOverwrite(_bkupJson, Dat);
 }
 
-void AppSettingM::onDownloaded(std::string_view body) {
-    if (!Useful::JsonToDataOverwrite(body, Dat)) return;
+// ---- download ------------------------------------------------------------------------------------------
+
+namespace {
+
+using PlainJson::Json;
+
+// Walks a record's fields as the reader would and reports the first value of the wrong type.
+template <class T>
+struct TypeCheck {
+    const Json& in;
+    std::string path;
+    std::string& fault;
+
+    template <class V>
+    void Field(const char* key, V T::*) {
+        if (!fault.empty()) return;
+        auto it = in.find(key);
+        if (it == in.end()) return;
+        Check<V>(*it, path.empty() ? std::string(key) : path + "." + key);
+    }
+
+    template <class V>
+    void Check(const Json& j, const std::string& where) {
+        if constexpr (PlainJson::detail::Record<V>) {
+            if (!j.is_object()) {
+                fault = where + ": not an object";
+                return;
+            }
+            TypeCheck<V> c{j, where, fault};
+            V::Reflect(c);
+        } else if constexpr (PlainJson::detail::IsVector<V>::value) {
+            if (!j.is_array()) {
+                fault = where + ": not a list";
+                return;
+            }
+            for (size_t i = 0; i < j.size() && fault.empty(); ++i)
+                Check<typename V::value_type>(j[i], where + "[" + std::to_string(i) + "]");
+        } else {
+            using PlainJson::Read;
+            V scratch{};
+            if (!Read(j, scratch)) fault = where + ": wrong type";
+        }
+    }
+};
+
+} // namespace
+
+std::string AppSettingM::CheckTypes(std::string_view json) {
+    if (json.empty()) return "empty";
+    Json j = Json::parse(json.begin(), json.end(), nullptr, false);
+    if (j.is_discarded()) return "not JSON";
+    if (!j.is_object()) return "not a JSON object";
+    std::string fault;
+    TypeCheck<AppSetting> c{j, "", fault};
+    AppSetting::Reflect(c);
+    return fault;
+}
+
+std::string AppSettingM::url() {
+    std::string server = ServiceUrls::SettingsServer();
+    if (server.empty()) return "";
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    return server + SETTINGS_PATH;
+}
+
+void AppSettingM::downloadData() {
+    const std::string u = url();
+    if (u.empty()) return;
+    Downloader::ST()->Download(u, HCallback<const std::string&>::Make(this, &AppSettingM::onDownloadedCb));
+}
+
+bool AppSettingM::onDownloaded(const std::string& body) {
+    if (const std::string fault = CheckTypes(body); !fault.empty()) {
+        std::fprintf(stderr, "dripdale: downloaded settings turned away (%s); keeping the current settings\n",
+                     fault.c_str());
+        return false;
+    }
+    if (!Useful::JsonToDataOverwrite(body, Dat)) return false;
     // The stored copy is the merged settings as used, not the raw download.
     std::string newJson = Useful::ToJson(&Dat);
-    if (newJson.empty() || newJson == _bkupJson) return;
+    if (newJson.empty() || newJson == _bkupJson) return true;
     // A failed write is not acted on: the next download that changes something tries again.
     Useful::saveJsonToFile(newJson, filePath(), ENC_HEAD_FILE);
     _bkupJson = std::move(newJson);
+    engine::Trace::Emit("settings_new");
     s_evtNewDataLoaded.Invoke();
+    return true;
 }

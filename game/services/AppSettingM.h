@@ -252,15 +252,29 @@ public:
     // The current settings; read them at each use. Changed only by a download that brings something new.
     AppSetting Dat;
 
+    // The settings path on the settings server.
+    static constexpr const char* SETTINGS_PATH = "/ruvoapp/dripdale/settings.json";
+    // The download address: the settings server (ServiceUrls) and SETTINGS_PATH; "" when no server is set.
+    static std::string url();
+
     // The shipped default's path under content/ ("settings/DefaultSetting").
     static std::string IncludePath();
     // The stored copy's full path, fixed on first use.
     const std::string& filePath();
 
     // The completion of a successful download, with its body: overwrites Dat with what the body holds and,
-    // when the merged settings differ from the stored copy, stores them and fires the new-data event. An
-    // empty or unparseable body changes nothing.
-    void onDownloaded(std::string_view body);
+    // when the merged settings differ from the stored copy, stores them and fires the new-data event. A body
+    // that is empty, not a JSON object, or has a value of the wrong type anywhere changes nothing (one line
+    // on stderr says why). False when the body was turned away.
+    bool onDownloaded(const std::string& body);
+
+    // Why a settings text is unusable as a download: "" when it is a JSON object whose every known key holds
+    // a value of its field's type (unknown keys are fine), else the first fault ("Ads.IStitialSpan: wrong
+    // type").
+    static std::string CheckTypes(std::string_view json);
+
+    // Starts the download of url() (nothing when it is ""); its answer goes to onDownloaded.
+    void downloadData();
 
     // The new-data event: subscribing removes first, so there is one entry per callback.
     static void AddEventNewDataLoaded(const HCallback<>::Entry& cb) { s_evtNewDataLoaded.AddUnique(cb); }
@@ -272,11 +286,15 @@ public:
     static void Reflect(engine::TypeBuilder<AppSettingM>&) {}
 
 protected:
-    void initedSton() override { load(); }
+    void initedSton() override {
+        load();
+        downloadData();
+    }
     void readySton() override {}
     void releaseSton() override { ResetStatics(); }
 
 private:
+    void onDownloadedCb(const std::string& body) { onDownloaded(body); }
     // Assembles Dat from the shipped default and the stored copy; says on stderr when the default is
     // unusable.
     void load();

@@ -117,6 +117,34 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheSizeTheyCoverOnScreen) {
     EXPECT_GT(covered, 20);
 }
 
+TEST_F(TextTest, ChineseJapaneseAndKoreanTextsAreDrawnWholeByTheCjkFaceOfTheRegion) {
+    Font* latin = Font::Get(FontStyle::Normal);
+    EXPECT_EQ(Font::ForText(FontStyle::Normal, "Énergie, Qualität, ¿Te gusta?"), latin);
+    for (const char* t : {"ゲームを終了しますか？", "땅을 눌러 공을 굴려요", "按压地面，让小球滚回家"}) {
+        for (FontStyle st : {FontStyle::Normal, FontStyle::Bold}) {
+            Font* f = Font::ForText(st, t);
+            ASSERT_NE(f, nullptr) << Font::LastError();
+            EXPECT_NE(f, Font::Get(st)) << t;
+            EXPECT_TRUE(f->HasAll(t)) << t;
+        }
+    }
+    // Every character gets a quad of real coverage, none the missing-glyph box.
+    text->text = "ゲームを終了";
+    Ink();
+    EXPECT_EQ(mesh.vertices.size(), 6u * 4u);
+    // Han characters follow the region: the Chinese face is another face of the same collection.
+    Font* jp = Font::ForText(FontStyle::Normal, "終了");
+    Font::SetCjkRegion(CjkRegion::ChineseSimplified);
+    Font* sc = Font::ForText(FontStyle::Normal, "終了");
+    Font::SetCjkRegion(CjkRegion::Japanese);
+    EXPECT_NE(jp, sc);
+    EXPECT_NE(jp->GlyphIndex(0x7D42), sc->GlyphIndex(0x7D42)) << "its own glyph of the character";
+    // Without the collection a CJK text falls back to the own font and still draws (as boxes).
+    Font::SetCjkFile(FontStyle::Normal, "/nonexistent/Cjk.ttc");
+    EXPECT_EQ(Font::ForText(FontStyle::Normal, "終了"), latin);
+    Font::SetCjkFile(FontStyle::Normal, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+}
+
 TEST_F(TextTest, AMissingFontFileDrawsNothingAndSaysWhy) {
     Font::SetFile(FontStyle::Bold, "/nonexistent/Font.ttf");
     text->fontStyle = FontStyle::Bold;
@@ -129,25 +157,3 @@ TEST_F(TextTest, AMissingFontFileDrawsNothingAndSaysWhy) {
 }
 
 } // namespace
-
-TEST_F(TextTest, JapaneseChineseAndKoreanGlyphsComeFromTheFallbackFaceInTheSameAtlas) {
-    Font* font = Font::Get(FontStyle::Normal);
-    for (uint32_t cp : {0x3042u /* hiragana a */, 0x6C34u /* water */, 0xD55Cu /* hangul han */}) {
-        int g = font->GlyphIndex(cp);
-        EXPECT_TRUE(Font::IsFallbackGlyph(g)) << cp;
-        EXPECT_GT(font->Advance(g, 20.0f), 15.0f) << cp; // full width
-        EXPECT_TRUE(font->Atlas(20).Get(g).inAtlas) << cp;
-    }
-    EXPECT_FALSE(Font::IsFallbackGlyph(font->GlyphIndex('A')));
-    // Mixed text: one quad per visible glyph, one texture, wrapped without spaces.
-    text->text = "Drip \xE3\x81\x97\xE3\x81\x9A\xE3\x81\x8F\xE6\xB0\xB4\xED\x95\x9C"; // Drip しずく水한
-    mesh.Clear();
-    EXPECT_EQ(text->PopulateMesh(mesh, 1.0f), &font->Atlas(20).Texture());
-    EXPECT_EQ(mesh.indices.size(), 9u * 6u);
-    Rt(text->gameObject())->SetSizeDelta({60, 200});
-    EXPECT_GT(text->PreferredHeight(), 2.5f * 20.0f);
-    // Without a fallback those code points are missing-glyph boxes.
-    Font::SetFallbackFile(FontStyle::Bold, "");
-    EXPECT_EQ(Font::Get(FontStyle::Bold)->GlyphIndex(0x3042), 0);
-    Font::SetFallbackFile(FontStyle::Bold, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
-}

@@ -274,3 +274,18 @@ TEST_F(LoadingScene, TheEndReleasesTheFirstLevelAndTheQualityCheckAndUnloadsTheS
 }
 
 } // namespace
+
+TEST_F(LoadingScene, SettingsNotProvidedAreUsedAsTheyStandAndTheScreenStillEnds) {
+    Make(-1.0f, -1.0f); // every loading setting "not provided"
+    ASSERT_EQ(LoadingSceneM::ProgBarSpd(), -1.0f);
+    ASSERT_EQ(LoadingSceneM::QCPassTime(), -1.0f);
+    std::vector<Snap> v = Run(300);
+    const int opaque = FirstOpaque(v), activated = FirstWhere(v, &Snap::activated);
+    ASSERT_GE(opaque, 0);
+    EXPECT_LE(opaque, 2) << "a fade of -1 counts as the shortest fade";
+    ASSERT_GE(activated, 0);
+    EXPECT_LE(activated - opaque, 3) << "a least showing time of -1 is no wait";
+    const int fadeOut = FirstWhere(v, &Snap::canTouch);
+    ASSERT_GT(fadeOut, 0);
+    for (int i = 0; i < fadeOut; ++i) EXPECT_EQ(v[i].bar, 0.0f) << "a negative bar speed holds the bar, frame " << i;
+}
