@@ -13,6 +13,7 @@
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
 #include "game/gameplay/AutoPlayBot.h"
+#include "game/rendering/QualityM.h"
 #include "game/rendering/ScSizeM.h"
 #include "game/ui/HInputModule.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
     GLevelM::s_orderOverride = parsed.options.levelOrder;
     if (parsed.options.level) GLevelM::s_startIdxOverride = *parsed.options.level;
+    QualityM::s_runQuality = parsed.options.quality;
     if (parsed.options.checkContent)
         return engine::CheckContent(stdout, stderr,
                                     [](engine::LoadReport& r) { return ContentCheck::CheckLevelOrders(r); });

@@ -75,6 +75,12 @@ FlagOutcome ParseAutoplay(std::string_view, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseQuality(std::string_view v, AppOptions& o) {
+    if (v != "auto" && v != "high" && v != "low" && v != "powersave") return FlagOutcome::BadValue;
+    o.quality = v;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseLevelOrder(std::string_view v, AppOptions& o) {
     if (v.empty()) return FlagOutcome::BadValue;
     o.levelOrder = v;
@@ -155,6 +161,8 @@ constexpr CommandLineFlag kFlags[] = {
      "FILE lines of '<seconds> down|move|up <id> <x> <y>', x and y fractions of the screen", ParseInput},
     {"--autoplay", "", "a bot steers the thumb toward the goal (checks that levels can be cleared)", "",
      ParseAutoplay},
+    {"--quality", "MODE", "draw at this quality for the run, as if chosen in the settings",
+     "MODE one of auto, high, low, powersave", ParseQuality},
     {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
      ParseNoCompute},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",

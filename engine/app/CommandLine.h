@@ -36,6 +36,7 @@ struct AppOptions {
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
     bool autoplay = false;         // a bot steers the thumb
+    std::string quality;           // "auto", "high", "low" or "powersave" for this run; empty: as saved
 
     bool operator==(const AppOptions&) const = default;
 };

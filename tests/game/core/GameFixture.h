@@ -10,6 +10,7 @@
 #include "game/core/GmStateM.h"
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
+#include "game/rendering/QualityM.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ struct GameFixture : ::testing::Test {
         StonBase::deleteStonDic();
         GmStateM::ResetStatics();
         TimeM::ResetStatics();
+        QualityM::ResetStatics();
     }
     // Frames without drawing, each lasting dt seconds of real time.
     static void Frames(int n, double dt = 1.0 / 60.0) {
