@@ -57,11 +57,13 @@ TEST_F(MenuBG, CaptureHasTheSceneColourAndTheBlurredCopyIsSmallDarkerAndSmoother
     EXPECT_EQ(Shader::Globals().GetTexture("_MenuBGNonBlur"), maker->NonBlurRT());
     EXPECT_EQ(Shader::Globals().GetTexture("_MenuBGBlur"), maker->BlurRT());
 
-    SetPicture(1.0f); // the checkerboard
+    fxaa->SetQuality(0); // the raw checkerboard, so that only the blur smooths it
+    tilt->Power(0);
+    SetPicture(1.0f);
     maker->DrawRTs();
-    float sharpContrast = Contrast(*maker->NonBlurRT()); // tilt-shifted at top and bottom already
-    EXPECT_GT(sharpContrast, 0.05f);
-    EXPECT_LT(Contrast(*maker->BlurRT()), sharpContrast * 0.25f);
+    float sharpContrast = Contrast(*maker->NonBlurRT());
+    EXPECT_GT(sharpContrast, 0.45f);
+    EXPECT_LT(Contrast(*maker->BlurRT()), sharpContrast * 0.1f);
     EXPECT_LT(Mean(*maker->BlurRT()).r, Mean(*maker->NonBlurRT()).r);
 
     maker->ReleaseNonBlurRT();
