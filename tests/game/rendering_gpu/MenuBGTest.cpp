@@ -73,6 +73,39 @@ TEST_F(MenuBG, CaptureHasTheSceneColourAndTheBlurredCopyIsSmallDarkerAndSmoother
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MenuBG, TheMenuBackgroundShowsTheBlurOrBlendsFromTheSharpPictureByKeyword) {
+    Make(128, 128, 0, 0, 1.0f, 2.0f);
+    MakeMaker();
+    SetPicture(2.0f, Color(0.8f, 0.8f, 0.8f, 1.0f));
+    maker->DrawRTs();
+    auto shipped = Material::Load("materials/ui/MenuBG.mat");
+    ASSERT_NE(shipped, nullptr);
+    auto mat = std::make_shared<Material>(*shipped); // the cached one stays as shipped
+    auto out = RenderTarget::Create({});
+    MeshShape grid;
+    grid.kind = MeshKind::Grid;
+    auto mesh = Mesh::Shared(grid);
+    auto drawn = [&] {
+        out->Bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Graphics::DrawMesh(*mesh, glm::mat4(1.0f), *mat);
+        return Mean(*out).r;
+    };
+    const float blurred = 0.8f * 1.15f - 0.3f;
+    EXPECT_NEAR(drawn(), blurred, 0.02f) << "without the mix keyword: the blurred picture";
+    Shader::EnableKeyword("USE_BLUR_BG_MIX");
+    mat->SetFloat("_BlurBGMixCoef", 0.0f);
+    EXPECT_NEAR(drawn(), 0.8f, 0.02f) << "mixed all the way to the sharp picture";
+    mat->SetFloat("_BlurBGMixCoef", 0.5f);
+    EXPECT_NEAR(drawn(), (0.8f + blurred) * 0.5f, 0.02f);
+    Shader::DisableKeyword("USE_BLUR_BG_MIX");
+    mat->EnableKeyword("USE_MIX_BG");
+    mat->SetFloat("_MixCoef", 0.25f);
+    EXPECT_NEAR(drawn(), blurred * 0.25f, 0.02f) << "laid over black at a quarter opacity";
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MenuBG, TheWorldCaptureFollowsTheDrawingSize) {
     Make(200, 300, 0, 0, 0.5f, 2.0f);
     GameObject* g = GameObject::Create("Capture", StonBase::FindRoot());
