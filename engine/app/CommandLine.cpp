@@ -51,6 +51,13 @@ FlagOutcome ParseFixedDt(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseSeconds(std::string_view v, AppOptions& o) {
+    double s = 0.0;
+    if (!ParseNumber(v, s) || !(s > 0.0 && s <= 86400.0)) return FlagOutcome::BadValue;
+    o.seconds = s;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseSeed(std::string_view v, AppOptions& o) {
     uint32_t n = 0;
     if (!ParseNumber(v, n)) return FlagOutcome::BadValue;
@@ -144,6 +151,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--size", "WxH", "window size in pixels (default 720x1280)", "W and H positive integers, e.g. 720x1280",
      ParseSize},
     {"--frames", "N", "run N frames, then quit (default: until closed)", "N an integer >= 1", ParseFrames},
+    {"--seconds", "S", "quit once the run clock reaches S seconds (with --frames, whichever comes first)",
+     "S seconds, 0 < S <= 86400", ParseSeconds},
     {"--fixed-dt", "S", "advance every clock by exactly S seconds per frame", "S seconds, 0 < S <= 1",
      ParseFixedDt},
     {"--seed", "N", "seed of the random generators", "N an unsigned 32-bit integer", ParseSeed},

@@ -19,6 +19,7 @@ struct AppOptions {
     int height = 1280;
     int frames = 0;       // run this many frames, then quit; 0 runs until the player quits
     double fixedDt = 0.0; // seconds every clock advances per frame, in (0, 1]; 0 follows the wall clock
+    double seconds = 0.0; // quit once the run clock reaches this many seconds; 0 never
     std::optional<uint32_t> seed; // random seed; unset: the game picks one
     std::string dataDir;          // persistent folder and preference store; empty: the platform's own
     std::string scene;            // template file to start with as the main scene; empty: the usual one
