@@ -32,6 +32,8 @@ public:
                     glm::vec2 sizeAdjust);
     // Blur levels the last MakeEffect used: 0 (plain copy), 1 or 2 (tests, statistics).
     int LastLevels() const { return _lastLevels; }
+    // The mask placement the last MakeEffect used.
+    glm::vec4 CurMaskUvOffset() const { return maskUvOffset_; }
     // Scale and offset of the mask coordinates for a picture of width / height r (square mask, centred).
     static glm::vec4 MaskUvOffset(float r);
 

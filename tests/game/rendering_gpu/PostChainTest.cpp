@@ -3,6 +3,7 @@
 
 #include "WorldDrawFixture.h"
 #include "engine/time/Time.h"
+#include "game/core/TimeM.h"
 
 using namespace engine;
 
@@ -135,6 +136,43 @@ TEST_F(PostChain, TheMaskIsPlacedSquareAndCentred) {
     EXPECT_EQ(TiltShiftEffect::MaskUvOffset(2.0f), glm::vec4(2, 1, -0.5f, 0));
     EXPECT_EQ(TiltShiftEffect::MaskUvOffset(1.0f), glm::vec4(1, 1, 0, 0));
     EXPECT_EQ(TiltShiftEffect::MaskUvOffset(0.5f), glm::vec4(1, 2, 0, -0.5f));
+}
+
+TEST_F(PostChain, TurningTheScreenResizesTheTargetAndReplacesTheMask) {
+    Make(360, 640, 0, 1, 1.0f, 1.0f);
+    DrawFrames(1);
+    EXPECT_EQ(tilt->CurMaskUvOffset(), TiltShiftEffect::MaskUvOffset(360.0f / 640.0f));
+    EXPECT_FLOAT_EQ(cam->Aspect(), 360.0f / 640.0f);
+    // The screen turns: a new screen target, and the size check of the next frame tells the listeners.
+    RenderTargetDesc d;
+    d.width = 640;
+    d.height = 360;
+    screen = RenderTarget::Create(d);
+    Camera::SetScreen(screen->Framebuffer(), 640, 360);
+    Screen::SetSize(640, 360);
+    ScSizeM::CheckSize();
+    EXPECT_EQ(draw->FirstRT(), nullptr) << "the old target is released";
+    DrawFrames(1);
+    ASSERT_NE(draw->FirstRT(), nullptr);
+    EXPECT_EQ(draw->FirstRT()->Width(), 640);
+    EXPECT_EQ(draw->FirstRT()->Height(), 360);
+    EXPECT_FLOAT_EQ(cam->Aspect(), 640.0f / 360.0f);
+    EXPECT_EQ(tilt->CurMaskUvOffset(), TiltShiftEffect::MaskUvOffset(640.0f / 360.0f));
+}
+
+TEST_F(PostChain, ARequestedRenderFillsItsTargetAndStoppedTimeStopsTheCamera) {
+    Make(64, 96, 0, 0, 1.0f, 2.0f);
+    SetPicture(2.0f, Color(0, 0, 1, 1));
+    TimeM::SetScalePause(0.0f);
+    EXPECT_FALSE(cam->Enabled()) << "no world drawing while time stands still";
+    auto rt = RenderTarget::Create({});
+    draw->ForceRenderToRT(rt);
+    std::vector<float> px;
+    rt->ReadPixels(px);
+    EXPECT_GT(px[2], 0.99f) << "drawn straight into the target, camera stopped or not";
+    EXPECT_EQ(cam->targetTexture, nullptr) << "the camera draws to the screen again afterwards";
+    TimeM::SetScalePause(1.0f);
+    EXPECT_TRUE(cam->Enabled());
 }
 
 TEST_F(PostChain, PowerSavingDrawsTheWorldOnEvenFramesAndReshowsOnOdd) {
