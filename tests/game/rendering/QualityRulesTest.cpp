@@ -10,6 +10,7 @@
 #include "game/rendering/PowSaveM.h"
 #include "game/rendering/QualityM.h"
 #include "game/rendering/ScSizeM.h"
+#include "game/rendering/UIDebugInfo.h"
 
 #include <functional>
 
@@ -211,6 +212,49 @@ TEST_F(QualityRules, FrameRateFollowsRisesFastAndDropsSlowly) {
     FpsM::Ignore(5);
     for (int i = 0; i < 5; ++i) FpsM::Sample(1.0f / 10.0f);
     EXPECT_EQ(FpsM::FPS(), 60.0f) << "ignored frames measure nothing and start from the target rate";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QualityRules, FiveQuickTapsToggleTheDiagnosticsPanelWhichShowsRateAndLevel) {
+    Start();
+    GameObject* panel = GameObject::Create("DebugInfo");
+    panel->SetActive(false);
+    auto* trigger = GameObject::Create("Trigger")->AddComponent<UIActivateDebugInfo>();
+    trigger->debugInfo = panel;
+    for (float t : {0.0f, 0.3f, 0.6f, 0.9f}) trigger->Tap(t);
+    EXPECT_FALSE(panel->ActiveSelf()) << "four taps are not enough";
+    trigger->Tap(1.6f); // 1.6 s after the first: the first is dropped
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(trigger->tchTime.size(), 4u);
+    trigger->Tap(1.7f); // 0.3 .. 1.7: five taps within 1.5 s
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_TRUE(trigger->tchTime.empty());
+
+    auto* quality = GameObject::Create("Q", panel);
+    auto* qText = quality->AddComponent<Text>();
+    quality->AddComponent<UIDebugText_Quality>();
+    auto* fps = GameObject::Create("F", panel);
+    auto* fText = fps->AddComponent<Text>();
+    fps->AddComponent<UIDebugText_FpsCounter>();
+    auto* info = GameObject::Create("I", panel);
+    auto* iText = info->AddComponent<Text>();
+    info->AddComponent<UIDebugText_Info>();
+    Run(0.1, 60);
+    EXPECT_EQ(qText->text, "0");
+    EXPECT_EQ(fText->text, "60");
+    EXPECT_EQ(iText->text, "BuildNo." + Application::Version());
+    q->SetQualityAuto(-2);
+    Run(0.1, 60);
+    EXPECT_EQ(qText->text, "2");
+    q->PrefBtnChangeMode(true);
+    Run(0.1, 60);
+    EXPECT_EQ(qText->text, "HQ");
+    PowSaveM::ST()->Change(true, true);
+    Run(0.1, 60);
+    EXPECT_EQ(qText->text, "PS");
 }
 
 } // namespace
