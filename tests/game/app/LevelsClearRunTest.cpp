@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,7 +20,8 @@ const std::string SOLUTIONS = std::string(DRIPDALE_TEST_DIR) + "/fixtures/soluti
 // start of the run, loading scene included. Each run has a data folder of its own, so runs in parallel share
 // no save data (and no spent lives).
 std::string PlayLevel(int index, int frames, const std::string& extra) {
-    auto dir = std::filesystem::temp_directory_path() / ("dripdale-levels-" + std::to_string(index));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dripdale-levels-" + std::to_string(::getpid()) + "-" + std::to_string(index));
     std::filesystem::remove_all(dir);
     GameOutput r = RunGame("--headless --size 180x320 --fixed-dt 0.0166667 --trace --seed 3 "
                            "--level " +

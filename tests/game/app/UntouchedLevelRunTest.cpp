@@ -14,6 +14,7 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +56,8 @@ class UntouchedLevel : public testing::TestWithParam<int> {};
 
 TEST_P(UntouchedLevel, TheBallStandsOutAndIsAliveTwoSecondsIntoPlay) {
     const int number = GetParam();
-    auto dir = std::filesystem::temp_directory_path() / ("dripdale-contrast-" + std::to_string(number));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dripdale-contrast-" + std::to_string(::getpid()) + "-" + std::to_string(number));
     std::filesystem::create_directories(dir);
     std::string shots;
     for (int f : SHOT_FRAMES)
@@ -99,9 +101,10 @@ TEST_P(UntouchedLevel, TheBallStandsOutAndIsAliveTwoSecondsIntoPlay) {
     }
     ASSERT_GE(play, 0.0) << "level " << number << ": play never began";
     ASSERT_LE(play + GRACE_SECONDS, FRAMES / 60.0) << "the run must last two seconds into play";
-    if (dead >= 0.0)
+    if (dead >= 0.0) {
         EXPECT_GE(dead - play, GRACE_SECONDS)
             << "level " << number << ": the untouched ball is lost " << dead - play << " s after play begins";
+    }
     std::filesystem::remove_all(dir);
 }
 
