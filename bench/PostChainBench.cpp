@@ -1,6 +1,7 @@
 // The world's post chain on this machine's GL (Mesa's software renderer when headless) at 720 x 1280: a frame
 // of the main scene drawn straight to the screen, and the same frame through FXAA (best preset) and
-// two-level tilt-shift at drawing scale 1. The counter chain_share is the chain's part of the full frame.
+// two-level tilt-shift at drawing scale 1. The counter chain_share is the chain's part of the full frame in
+// wall time, chain_cpu_share in CPU time of all threads.
 
 #include "../tests/engine/gfx/GlContext.h"
 #include "engine/app/App.h"
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 
 using namespace engine;
 
@@ -36,11 +38,25 @@ void Reset() {
     RenderTarget::ClearTemporaryPool(true);
 }
 
-double TimedFrame() {
+// Wall time and the process's CPU time (every thread, the software rasteriser's included) of one frame, in
+// ms. CPU time is what a software rasteriser spends; it holds steady on a machine busy with other work.
+struct FrameTime {
+    double wall = 0, cpu = 0;
+};
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+FrameTime TimedFrame() {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = CpuMs();
     Frame::Run(1.0 / 60.0, true);
     glFinish(); // the GPU's share of the frame counts too
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+            CpuMs() - c0};
 }
 
 void SetChain(bool on) {
@@ -73,20 +89,22 @@ void BM_PostChainShareOfFrame(benchmark::State& state) {
     }
     Time::SetTimeScale(0.9f);
     for (int i = 0; i < 120; ++i) Frame::Run(1.0 / 60.0, true); // the level forms
-    double plain = 0, full = 0;
+    FrameTime plain, full;
     int n = 0;
     for (auto _ : state) {
         SetChain(false);
         TimedFrame();
-        plain += TimedFrame();
+        FrameTime p = TimedFrame();
         SetChain(true);
         TimedFrame();
-        full += TimedFrame();
+        FrameTime f = TimedFrame();
+        plain.wall += p.wall, plain.cpu += p.cpu, full.wall += f.wall, full.cpu += f.cpu;
         ++n;
     }
-    state.counters["plain_ms"] = plain / n;
-    state.counters["chain_ms"] = full / n;
-    state.counters["chain_share"] = (full - plain) / full;
+    state.counters["plain_ms"] = plain.wall / n;
+    state.counters["chain_ms"] = full.wall / n;
+    state.counters["chain_share"] = (full.wall - plain.wall) / full.wall;
+    state.counters["chain_cpu_share"] = (full.cpu - plain.cpu) / full.cpu;
     Reset();
     Camera::SetScreen(0, 0, 0);
 }
