@@ -14,6 +14,7 @@
 #include "game/core/MakeDontDestroyMgers.h"
 #include "game/core/TimeM.h"
 #include "game/gameplay/AutoPlayBot.h"
+#include "game/rendering/QualityM.h"
 #include "game/rendering/ScSizeM.h"
 #include "game/services/ServiceUrls.h"
 #include "game/ui/HInputModule.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     ServiceUrls::s_localizeUrl = parsed.options.localizeUrl;
     ServiceUrls::s_analyticsUrl = parsed.options.analyticsUrl;
     engine::Http::SetCaFile(parsed.options.caFile);
+    QualityM::s_runQuality = parsed.options.quality;
     if (parsed.options.checkContent)
         return engine::CheckContent(stdout, stderr, [](engine::LoadReport& r) {
             ContentCheck::CheckTemplateScripts(r);

@@ -360,6 +360,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
             }
         }
         if (quit) break;
+        if (options.seconds > 0.0 && Time::RealtimeSinceStartup() >= options.seconds) break;
         uint64_t now = SDL_GetPerformanceCounter();
         double realDt = options.fixedDt > 0.0 ? options.fixedDt : static_cast<double>(now - last) / freq;
         last = now;

@@ -63,6 +63,13 @@ FlagOutcome ParseFixedDt(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseSeconds(std::string_view v, AppOptions& o) {
+    double s = 0.0;
+    if (!ParseNumber(v, s) || !(s > 0.0 && s <= 86400.0)) return FlagOutcome::BadValue;
+    o.seconds = s;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseSeed(std::string_view v, AppOptions& o) {
     uint32_t n = 0;
     if (!ParseNumber(v, n)) return FlagOutcome::BadValue;
@@ -84,6 +91,12 @@ FlagOutcome ParseScene(std::string_view v, AppOptions& o) {
 
 FlagOutcome ParseAutoplay(std::string_view, AppOptions& o) {
     o.autoplay = true;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseQuality(std::string_view v, AppOptions& o) {
+    if (v != "auto" && v != "high" && v != "low" && v != "powersave") return FlagOutcome::BadValue;
+    o.quality = v;
     return FlagOutcome::Ok;
 }
 
@@ -182,6 +195,8 @@ constexpr CommandLineFlag kFlags[] = {
     {"--safe-area", "L,T,R,B", "pretend the screen's safe area is inset by these pixels (a notch)",
      "L, T, R and B integers >= 0, e.g. 0,88,0,68", ParseSafeArea},
     {"--frames", "N", "run N frames, then quit (default: until closed)", "N an integer >= 1", ParseFrames},
+    {"--seconds", "S", "quit once the run clock reaches S seconds (with --frames, whichever comes first)",
+     "S seconds, 0 < S <= 86400", ParseSeconds},
     {"--fixed-dt", "S", "advance every clock by exactly S seconds per frame", "S seconds, 0 < S <= 1",
      ParseFixedDt},
     {"--seed", "N", "seed of the random generators", "N an unsigned 32-bit integer", ParseSeed},
@@ -199,6 +214,8 @@ constexpr CommandLineFlag kFlags[] = {
      "FILE lines of '<seconds> down|move|up <id> <x> <y>', x and y fractions of the screen", ParseInput},
     {"--autoplay", "", "a bot steers the thumb toward the goal (checks that levels can be cleared)", "",
      ParseAutoplay},
+    {"--quality", "MODE", "draw at this quality for the run, as if chosen in the settings",
+     "MODE one of auto, high, low, powersave", ParseQuality},
     {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
      ParseNoCompute},
     {"--settings-url", "URL", "download the settings from this server (the settings path is appended)",

@@ -20,6 +20,7 @@ struct AppOptions {
     int height = 1280;
     int frames = 0;       // run this many frames, then quit; 0 runs until the player quits
     double fixedDt = 0.0; // seconds every clock advances per frame, in (0, 1]; 0 follows the wall clock
+    double seconds = 0.0; // quit once the run clock reaches this many seconds; 0 never
     std::optional<uint32_t> seed; // random seed; unset: the game picks one
     std::string dataDir;          // persistent folder and preference store; empty: the platform's own
     std::string scene;            // template file to start with as the main scene; empty: the usual one
@@ -43,6 +44,7 @@ struct AppOptions {
     std::string localizeUrl;       // whole address of the translation table; empty: the build's
     std::string analyticsUrl;      // where analytics lines are posted; empty: the build's
     std::string caFile;            // trusted certificate authorities (PEM) for https; empty: the system's
+    std::string quality;           // "auto", "high", "low" or "powersave" for this run; empty: as saved
 
     bool operator==(const AppOptions&) const = default;
 };

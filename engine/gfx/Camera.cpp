@@ -32,6 +32,13 @@ struct Screen {
     int width = 0, height = 0;
 };
 Screen s_screen;
+// The framebuffer and viewport bound when the outermost camera began rendering (the screen when SetScreen
+// was never called).
+struct Entry {
+    GLint fbo = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+};
+Entry s_entry;
 
 // Never freed: drawables owned by objects that outlive static destruction still remove themselves.
 std::vector<CameraDrawable*>& Drawables() {
@@ -162,6 +169,16 @@ void Camera::SetScreen(uint32_t framebuffer, int width, int height) {
     s_screen = {width > 0 && height > 0, framebuffer, width, height};
 }
 
+void Camera::BindScreen() {
+    if (s_screen.set) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s_screen.fbo);
+        glViewport(0, 0, s_screen.width, s_screen.height);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s_entry.fbo));
+    glViewport(s_entry.viewport[0], s_entry.viewport[1], s_entry.viewport[2], s_entry.viewport[3]);
+}
+
 void Camera::AddDrawable(CameraDrawable* d) {
     if (std::find(Drawables().begin(), Drawables().end(), d) == Drawables().end()) Drawables().push_back(d);
 }
@@ -180,6 +197,9 @@ void Camera::Render() {
     Camera* previous = s_current;
     s_current = this;
     TargetScope restore;
+    if (!previous)
+        s_entry = {restore.fbo,
+                   {restore.viewport[0], restore.viewport[1], restore.viewport[2], restore.viewport[3]}};
     GameObject* go = gameObject();
     for (size_t i = 0; i < go->Components().size(); ++i) {
         Component* c = go->Components()[i].get();

@@ -85,6 +85,10 @@ public:
     // call with a size of 0), the screen is whatever framebuffer and viewport are bound when a camera
     // renders.
     static void SetScreen(uint32_t framebuffer, int width, int height);
+    // Binds the screen and its viewport: the framebuffer of SetScreen, else the one that was bound when the
+    // outermost camera now rendering began (what a camera without a target would draw into). Lets a
+    // camera's after-render hook draw its post effects onto the screen.
+    static void BindScreen();
     // The camera rendering now (inside its hooks and draws), else null.
     static Camera* Current() { return s_current; }
     // Registry of extra drawables; adding twice keeps one entry. A drawable removes itself before it goes.

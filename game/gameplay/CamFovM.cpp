@@ -27,12 +27,12 @@ void CamFovM::readySton() {
 }
 
 void CamFovM::OnEnable() {
-    ScSizeM::AddEventSizeChanged0(HCallback<>::Make(this, &CamFovM::ResetFov));
+    ScSizeM::AddEventSizeChanged1(HCallback<>::Make(this, &CamFovM::ResetFov));
     if (ScSizeM::OK()) ResetFov();
 }
 
 void CamFovM::OnDisable() {
-    ScSizeM::RemEventSizeChanged0(HCallback<>::Make(this, &CamFovM::ResetFov));
+    ScSizeM::RemEventSizeChanged1(HCallback<>::Make(this, &CamFovM::ResetFov));
     TwHelper::AllKillByID(InstanceId());
 }
 
@@ -74,10 +74,10 @@ void UICamFovM::ResetFov() {
 }
 
 void UICamFovM::OnEnable() {
-    ScSizeM::AddEventSizeChanged0(HCallback<>::Make(this, &UICamFovM::ResetFov));
+    ScSizeM::AddEventSizeChanged1(HCallback<>::Make(this, &UICamFovM::ResetFov));
     if (ScSizeM::OK()) ResetFov();
 }
 
 void UICamFovM::OnDisable() {
-    ScSizeM::RemEventSizeChanged0(HCallback<>::Make(this, &UICamFovM::ResetFov));
+    ScSizeM::RemEventSizeChanged1(HCallback<>::Make(this, &UICamFovM::ResetFov));
 }

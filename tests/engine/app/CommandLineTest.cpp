@@ -55,6 +55,9 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
     withEquals.dataDir = "a=b";
     AppOptions notch;
     notch.safeArea = std::array<int, 4>{0, 88, 0, 68};
+    AppOptions timed;
+    timed.seconds = 12.5;
+    timed.quality = "powersave";
     AppOptions shots;
     shots.screenshots = {{"out@2x.png", 30}, {"first.png", 0}};
     const Case cases[] = {
@@ -71,6 +74,7 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
         {{"--data-dir=a=b"}, withEquals},
         {{"--screenshot", "out@2x.png@30", "--screenshot=first.png@0"}, shots},
         {{"--safe-area", "0,88,0,68"}, notch},
+        {{"--seconds", "12.5", "--quality=powersave"}, timed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Join(c.args));
@@ -125,6 +129,9 @@ TEST(CommandLine, BadArgumentListsExitWithStatusTwoAndOneLineNamingTheFlag) {
         {{"--frames", "-3"}, "bad value \"-3\" for --frames"},
         {{"--frames=abc"}, "bad value \"abc\" for --frames"},
         {{"--frames=2.5"}, "bad value \"2.5\" for --frames"},
+        {{"--seconds", "0"}, "bad value \"0\" for --seconds"},
+        {{"--seconds=nan"}, "bad value \"nan\" for --seconds"},
+        {{"--quality", "ultra"}, "bad value \"ultra\" for --quality"},
         {{"--fixed-dt", "0"},
          "bad value \"0\" for --fixed-dt, expected --fixed-dt S (S seconds, 0 < S <= 1)"},
         {{"--fixed-dt=1.5"}, "bad value \"1.5\" for --fixed-dt"},

@@ -16,7 +16,9 @@ struct GameOutput {
 };
 
 // Runs `dripdale <args>` with stderr joined to stdout. Unless args name a --data-dir, the run gets a fresh
-// one of its own (runs in parallel never see each other's progress), removed afterwards.
+// one of its own (runs in parallel never see each other's progress), removed afterwards. Unless args name a
+// --quality, the run draws at the low set (no anti-aliasing, no tilt-shift): on a software rasteriser the
+// post effects double a frame's cost, and only the tests about drawing quality need them.
 inline GameOutput RunGame(const std::string& args) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
@@ -34,7 +36,8 @@ inline GameOutput RunGame(const std::string& args) {
             if (!dir.empty()) std::filesystem::remove_all(dir, ec);
         }
     } cleanup{made};
-    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + dataDir + " 2>&1";
+    const std::string quality = args.find("--quality") == std::string::npos ? " --quality low" : "";
+    std::string cmd = std::string(DRIPDALE_EXE) + " " + args + dataDir + quality + " 2>&1";
     GameOutput r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -12,6 +12,7 @@
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
 #include "game/services/HapticM.h"
+#include "game/rendering/QualityM.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ struct GameFixture : ::testing::Test {
         static TestHaptics haptics;
         engine::Haptics::Install(&haptics);
         HapticM::ResetStatics();
+        QualityM::ResetStatics();
     }
     // Frames without drawing, each lasting dt seconds of real time.
     static void Frames(int n, double dt = 1.0 / 60.0) {
