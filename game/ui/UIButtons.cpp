@@ -26,8 +26,7 @@ const bool s_registered =
     RegisterComponent<UIButtonChangeImageSizeAndColor, UIButtonChangeImageColor>(
         "UIButtonChangeImageSizeAndColor") &&
     RegisterComponent<UIStoreGraphicDefaultColor>("UIStoreGraphicDefaultColor") &&
-    RegisterComponent<UIButtonOnClickAction>("UIButtonOnClickAction") &&
-    RegisterComponent<UIActivateDebugInfo>("UIActivateDebugInfo");
+    RegisterComponent<UIButtonOnClickAction>("UIButtonOnClickAction");
 
 std::map<std::string, UIActions::Fn>& ActionTable() {
     static std::map<std::string, UIActions::Fn> table;
@@ -388,16 +387,3 @@ void UIButtonOnClickAction::OnDestroy() {
     TwHelper::AllKillByID(InstanceId());
 }
 
-void UIActivateDebugInfo::Reflect(TypeBuilder<UIActivateDebugInfo>& b) {
-    b.Field("debugInfo", &UIActivateDebugInfo::debugInfo);
-}
-void UIActivateDebugInfo::OnFirstTchUpInside(PointerEventData& p) {
-    tchTime.push_back(p.clickTime);
-    if (tchTime.size() <= 4) return;
-    if (tchTime.back() - tchTime.front() < 1.5f) {
-        if (GameObject* g = debugInfo.Get()) g->SetActive(!g->ActiveSelf());
-        tchTime.clear();
-    } else {
-        tchTime.erase(tchTime.begin());
-    }
-}

@@ -172,15 +172,5 @@ public:
     static void Reflect(engine::TypeBuilder<UIButtonOnClickAction>& b);
 };
 
-// Five taps within 1.5 s toggle the debug display.
-class UIActivateDebugInfo : public engine::Component, public IFirstTchUpInsideHandler {
-public:
-    engine::Ref<engine::GameObject> debugInfo;
-    std::vector<float> tchTime;
-
-    void OnFirstTchUpInside(engine::PointerEventData& p) override;
-    static void Reflect(engine::TypeBuilder<UIActivateDebugInfo>& b);
-};
-
 // Selection feedback of a control.
 void UISelectionHaptic();

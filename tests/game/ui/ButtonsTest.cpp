@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/persistence/PrefsSaveOnDeactivate.h"
 #include "game/ui/TouchAreaControls.h"
+#include "game/rendering/UIDebugInfo.h"
 #include "game/ui/UIButtons.h"
 #include "game/ui/UIHideAndAppear.h"
 #include "game/ui/ValueControls.h"
