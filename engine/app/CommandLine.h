@@ -36,6 +36,7 @@ struct AppOptions {
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
     bool autoplay = false;         // a bot steers the thumb
+    std::optional<int64_t> nowUtc; // wall clock at start, seconds since 1970-01-01 UTC; unset: the system's
 
     bool operator==(const AppOptions&) const = default;
 };

@@ -247,14 +247,14 @@ TEST_F(GoalItem, AStarFlashesTheLightAndCountsTheStar) {
     Frames(30); // appeared: the light has its own colour
     ASSERT_EQ(lit->color, LIT_DEFAULT);
     item->HitWithStar();
-    EXPECT_EQ(award->StarHitCount(), 1);
+    EXPECT_EQ(award->AddGemCnt(), 1);
     EXPECT_EQ(SoundM::CountOf("SE_HitStarWithGoal"), 1);
     EXPECT_EQ(SoundM::CountOf("SE_CorrectedAllGems"), 0);
     Frames(6); // 0.1 s
     EXPECT_NEAR(lit->color.g, 0.0f, 1e-3f) << "flashed";
     Frames(3);
     item->HitWithStar(); // a second star mid-fade starts the flash again
-    EXPECT_EQ(award->StarHitCount(), 2);
+    EXPECT_EQ(award->AddGemCnt(), 2);
     Frames(6);
     EXPECT_NEAR(lit->color.g, 0.0f, 1e-3f);
     Frames(31); // 0.6 s after the second star
