@@ -247,7 +247,6 @@ void ItemGoalCtrler::JumpAndDive(HCallback<> callback) {
 }
 
 void ItemGoalCtrler::tweenCols(std::optional<Color> fig, Color lit, float dur, Ease ease, float delay) {
-    Ref<ItemGoalCtrler> self = this;
     for (FigPart& p : _figParts) {
         if (!p.mat) continue;
         std::weak_ptr<Material> weak = p.mat;
