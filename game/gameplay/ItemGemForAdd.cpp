@@ -1,5 +1,6 @@
 #include "game/gameplay/ItemGemForAdd.h"
 
+#include "engine/app/Trace.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/math/Math.h"
@@ -109,6 +110,7 @@ void ItemGemForAdd::BossStateChanged(ItemGemCtrler::ItemState cur) {
 void ItemGemForAdd::hit() {
     ItemGemCtrler* boss = _boss.Get();
     const glm::vec3 p = _tra->Position();
+    Trace::Emit("gem", p.x, p.z);
     EffectLoaderM* fx = EffectLoaderM::ST();
     if (fx && boss) fx->MakeObj(boss->PtclHitBall, p);
     SoundM::AuCon("SE_HitGem")->PlaySE_LV(p, 0.6f - 0.05f * static_cast<float>(_idx), 1.0f, 0.0f);

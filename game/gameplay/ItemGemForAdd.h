@@ -1,7 +1,8 @@
 #pragma once
 // One extra gem of a stack, above the bottom gem (its boss): follows the boss's figure with a lag that grows
 // with its place in the stack, turned a little further back than the one below, and goes through the boss's
-// states a moment after it: collected one after another, each with its own star and award count.
+// states a moment after it: collected one after another, each with its own star and award count (and its
+// own `gem <x> <z>` trace line).
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
