@@ -9,6 +9,8 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PrefStore.h"
 #include "game/core/EffectLoaderM.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
@@ -22,6 +24,7 @@
 #include "game/ground/DFolderM.h"
 #include "game/persistence/AwardM.h"
 #include "game/persistence/HoldGem.h"
+#include "game/persistence/PrefsM.h"
 #include "game/services/SoundM.h"
 
 #include <filesystem>
@@ -236,6 +239,7 @@ struct GemLevel : Gems {
     std::filesystem::path dir;
     GLevelM* catalogue = nullptr;
     HoldGem* wallet = nullptr;
+    PrefsM* prefs = nullptr;
 
     void SetUp() override {
         // The shipped goal item loads its textures and sounds.
@@ -258,6 +262,11 @@ struct GemLevel : Gems {
                "components": [{"type": "MarkerGem", "Tpl": "templates/items/Gem.json", "Worth": 2}]}]})";
         std::ofstream(dir / "order.json") << R"({"LvDataList": [{"Tpl": "lv.json"}]})";
         GLevelM::s_orderOverride = (dir / "order.json").string();
+        // The save data, for the level's record and its crowns.
+        Application::SetDataDir((dir / "data").string());
+        PrefStore::Reset();
+        PrefsM::ResetStatics();
+        prefs = GameObject::Create("Manager")->AddComponent<PrefsM>();
         wallet = root->AddComponent<HoldGem>();
         MakeBall();
         catalogue = GameObject::Create("Catalogue")->AddComponent<GLevelM>();
@@ -266,6 +275,9 @@ struct GemLevel : Gems {
     }
     void TearDown() override {
         Gems::TearDown();
+        PrefStore::Reset();
+        PrefsM::ResetStatics();
+        Application::SetDataDir("");
         GLevelM::s_orderOverride.clear();
         LevelM::s_CanMakeStage = true;
         LevelM::s_isFirstLv = true;
@@ -345,4 +357,59 @@ TEST_F(GemLevel, AnAwardNotPaidAtTheGoalIsLostWhenTheLevelIsMadeAgain) {
     Seconds(1.0);
     EXPECT_EQ(award->AddGemCnt(), 0);
     EXPECT_EQ(wallet->HoldGemCnt(), wallet0);
+}
+
+TEST_F(GemLevel, TheCrownsFollowDeathsAndGemsAndOnlyEverGetSet) {
+    std::string trace;
+    Trace::SetSink(&trace);
+    Trace::SetEnabled(true);
+    struct Case {
+        bool gemA, gemB;
+        int deaths;
+        bool nd, ag; // the record's marks after this attempt, given the marks before it were cleared
+        int gems;
+        const char* award;
+    } cases[] = {
+        {true, true, 0, true, true, 3, "award 0 3 3"},    {true, true, 1, false, true, 3, "award 0 3 2"},
+        {true, false, 0, true, false, 1, "award 0 1 2"},  {false, true, 2, false, false, 2, "award 0 2 1"},
+        {false, false, 0, true, false, 0, "award 0 0 2"},
+    };
+    for (const Case& c : cases) {
+        catalogue->CurLvMger()->ForceEndLevelAndLoadNext(0); // the level made afresh
+        Frames(3);
+        LvData& rec = prefs->Dat->cmn.LvDic.at("gems");
+        rec.ND = 0;
+        rec.AG = 0;
+        WaitForGems();
+        const int wallet0 = wallet->HoldGemCnt();
+        if (c.gemA) BallAt(FigPos(GemAt("GemA")));
+        Frames(1);
+        if (c.gemB) BallAt(FigPos(GemAt("GemB")));
+        Seconds(0.3);
+        BallAt({0.0f, 1.0f, 0.0f});
+        for (int i = 0; i < c.deaths; ++i) {
+            GmStateM::SetState(GmState::Dead);
+            GmStateM::SetState(GmState::Play);
+        }
+        Seconds(8.0);
+        trace.clear();
+        GmStateM::SetState(GmState::Goal);
+        EXPECT_EQ(rec.ND == AwardM::FLAG_YES, c.nd) << c.award;
+        EXPECT_EQ(rec.AG == AwardM::FLAG_YES, c.ag) << c.award;
+        EXPECT_EQ(wallet->HoldGemCnt() - wallet0, c.gems) << c.award;
+        EXPECT_NE(trace.find(std::string(" ") + c.award + "\n"), std::string::npos) << trace;
+    }
+    // A later attempt with a death and no gems leaves the marks it cannot earn as they were.
+    catalogue->CurLvMger()->ForceEndLevelAndLoadNext(0);
+    Frames(3);
+    LvData& rec = prefs->Dat->cmn.LvDic.at("gems");
+    rec.ND = AwardM::FLAG_YES;
+    rec.AG = AwardM::FLAG_YES;
+    WaitForGems();
+    GmStateM::SetState(GmState::Dead);
+    GmStateM::SetState(GmState::Play);
+    GmStateM::SetState(GmState::Goal);
+    EXPECT_TRUE(AwardM::IsNotDead("gems"));
+    EXPECT_TRUE(AwardM::IsAllGems("gems"));
+    Trace::SetSink(nullptr);
 }
