@@ -130,6 +130,33 @@ TEST_F(Gems, AGemIsBornOnceItemsMayBeMadeAndRidesTheGroundUpright) {
     EXPECT_TRUE(gem->ShdRender->Component::Enabled());
 }
 
+TEST_F(Gems, GemsRideTheGroundFloatAboveItOrHangFixedWithTheirShadowOnlyNearTheGround) {
+    struct Case {
+        MarkerGem::TypPos typ;
+        float markerY, figY; // the ground lies at 0.02
+        bool shadow;
+    } cases[] = {
+        {MarkerGem::TypPos::Land, 0.1f, 0.031f, true},  {MarkerGem::TypPos::Float, 0.1f, 0.1f, false},
+        {MarkerGem::TypPos::Float, 0.0f, 0.031f, true}, {MarkerGem::TypPos::Fix, 0.0f, 0.0f, false},
+        {MarkerGem::TypPos::Fix, 0.035f, 0.035f, true},
+    };
+    float x = -0.3f;
+    for (const Case& c : cases) {
+        MarkerGem* m = Marker(x, 0.0f, 1);
+        x += 0.15f;
+        m->PosTyp = c.typ;
+        m->transform()->SetLocalPosition({m->transform()->LocalPosition().x, c.markerY, 0.0f});
+        ItemGemCtrler* gem = ValidGem(m);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_NEAR(FigPos(gem).y, c.figY, 1e-4f) << static_cast<int>(c.typ) << " at " << c.markerY;
+        EXPECT_EQ(gem->ShdRender->Component::Enabled(), c.shadow)
+            << static_cast<int>(c.typ) << " at " << c.markerY;
+        if (c.shadow) {
+            EXPECT_NEAR(gem->GrpShdTra->Position().y, 0.02f, 1e-4f) << "the shadow lies on the ground";
+        }
+    }
+}
+
 TEST_F(Gems, ASingleGemIsTouchedWithinFourCentimetresOfItsFigure) {
     MakeBall();
     struct Case {
