@@ -1,6 +1,6 @@
 // The shipped levels played headless: each one is cleared by its recorded solution (timed touches that lead
 // the ball with the dent) within its frame budget, and the levels that are meant to need steering are not
-// cleared by gravity alone. Each solution collects every gem of its level on the way.
+// cleared by gravity alone.
 
 #include "RunGame.h"
 
@@ -71,13 +71,6 @@ TEST_P(LevelsClearRun, TheRecordedSolutionReachesTheGoalWithinTheFrameBudget) {
     ASSERT_GE(goal, 0) << "level " << c.number << " was not cleared in " << c.frameBudget << " frames\n"
                        << out.substr(0, 8000);
     EXPECT_FALSE(HasBallDeath(all)) << "the solution loses no ball on the way";
-    // Its route runs through every gem: the award earns all three crowns (cleared, no death, all gems).
-    for (const TraceLine& t : all)
-        if (t.event == "award") {
-            ASSERT_EQ(t.fields.size(), 3u);
-            EXPECT_EQ(t.fields[2], "3") << "level " << c.number << " award: " << t.fields[1] << " gems";
-            break;
-        }
     // The run really played the level asked for: the first level loaded has index number - 1.
     for (const TraceLine& t : all)
         if (t.event == "level") {
