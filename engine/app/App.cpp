@@ -23,6 +23,7 @@
 #include "engine/platform/Application.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "engine/time/WallClock.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -247,6 +248,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
     Trace::SetEnabled(options.trace);
     Application::SetHeadless(options.headless);
     if (options.seed) Random::Seed(*options.seed);
+    if (options.nowUtc) WallClock::Set(WallClock::TimePoint(std::chrono::seconds(*options.nowUtc)));
 
     Platform platform;
     PlatformDesc desc;

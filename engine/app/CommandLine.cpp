@@ -1,5 +1,7 @@
 #include "engine/app/CommandLine.h"
 
+#include "engine/time/WallClock.h"
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -103,6 +105,13 @@ FlagOutcome ParseQuality(std::string_view v, AppOptions& o) {
 FlagOutcome ParseLevelOrder(std::string_view v, AppOptions& o) {
     if (v.empty()) return FlagOutcome::BadValue;
     o.levelOrder = v;
+    return FlagOutcome::Ok;
+}
+
+FlagOutcome ParseNow(std::string_view v, AppOptions& o) {
+    std::optional<WallClock::TimePoint> t = WallClock::ParseIso8601(v);
+    if (!t) return FlagOutcome::BadValue;
+    o.nowUtc = t->time_since_epoch().count();
     return FlagOutcome::Ok;
 }
 
@@ -228,6 +237,8 @@ constexpr CommandLineFlag kFlags[] = {
      "FILE a non-empty path", ParseCaFile},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
+    {"--now", "UTC", "the wall clock at start (saves, lives, bonus); runs on with the frames",
+     "UTC an ISO 8601 date and time, e.g. 2026-03-01T12:00:00Z", ParseNow},
     {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",
      "DIR a non-empty path", ParseContentDir},
     {"--version", "", "print the version and exit", "", ParseVersion},

@@ -45,6 +45,7 @@ struct AppOptions {
     std::string analyticsUrl;      // where analytics lines are posted; empty: the build's
     std::string caFile;            // trusted certificate authorities (PEM) for https; empty: the system's
     std::string quality;           // "auto", "high", "low" or "powersave" for this run; empty: as saved
+    std::optional<int64_t> nowUtc; // wall clock at start, seconds since 1970-01-01 UTC; unset: the system's
 
     bool operator==(const AppOptions&) const = default;
 };

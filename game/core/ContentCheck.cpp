@@ -13,10 +13,13 @@
 #include "game/persistence/EncStr.h"
 #include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
+#include "game/core/Markers.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -48,6 +51,21 @@ void CheckLevel(const std::string& where, const std::string& path, GameObject* h
         bad("LevelM: field `GndFriction`: " + std::to_string(lv->GndFriction) + " is outside 0..1");
     if (lv->TimeDuringMakeLevel < 0.0f) bad("LevelM: field `TimeDuringMakeLevel`: negative");
     for (const std::string& e : GOAP::CheckScripts(g)) bad(e);
+    // The all-gems crown compares the gems touched with GemCnt: it must count every gem the markers make.
+    int worth = 0;
+    std::vector<MarkerGem*> markers;
+    g->GetComponentsInChildren<MarkerGem>(markers, true);
+    for (MarkerGem* m : markers) {
+        if (m->Worth < 1)
+            bad("MarkerGem '" + m->gameObject()->name + "': field `Worth`: " + std::to_string(m->Worth) +
+                " (a marker makes at least one gem)");
+        worth += std::max(m->Worth, 1);
+    }
+    if (lv->GemCnt != worth)
+        bad("LevelM: field `GemCnt`: " + std::to_string(lv->GemCnt) + ", but its gem markers make " +
+            std::to_string(worth) +
+            (lv->GemCnt > worth ? " (the all-gems crown could never be earned)"
+                                : " (the all-gems crown would come before the last gem)"));
 }
 
 // Data files that fields name (a level order, a colour table): they parse as the game reads them.

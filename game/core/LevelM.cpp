@@ -121,6 +121,8 @@ Routine LevelM::ballAppear() {
     LifeM* life = LifeM::ST();
     if (life && !life->CanAppearBall()) {
         focus(markerFocusPoint.Get(), 3.0f);
+        // The no-life dialog takes over: it grants a life at once when the wait is over, else counts it.
+        life->ShowNoLifeDialog(false);
         co_await WaitUntil([] {
             LifeM* l = LifeM::ST();
             return !l || l->CanAppearBall();

@@ -63,25 +63,34 @@ PlayerBallM* ItemGoalCtrler::ball() {
 void ItemGoalCtrler::OnCreate() {
     _tra = transform();
     ball();
-    if (Transform* fig = FigTra.Get())
-        _figRender = fig->gameObject()->GetComponentInChildren<MeshRenderer>(true);
-    if (_figRender) {
-        // A copy of its own, so that tinting one item never tints another.
-        if (const std::shared_ptr<Material>& shared = _figRender->GetMaterial()) {
-            _figMat = std::make_shared<Material>(*shared);
-            _figRender->SetMaterial(_figMat);
-            _figColDefault = _figMat->GetColor(FIG_COLOR);
+    // Every renderer of the figure (the crystal and its halo) takes the tints and the hide.
+    _figParts.clear();
+    if (Transform* fig = FigTra.Get()) {
+        std::vector<MeshRenderer*> renders;
+        fig->gameObject()->GetComponentsInChildren<MeshRenderer>(renders, true);
+        for (MeshRenderer* r : renders) {
+            FigPart part;
+            part.render = r;
+            // A copy of its own, so that tinting one item never tints another.
+            if (const std::shared_ptr<Material>& shared = r->GetMaterial()) {
+                part.mat = std::make_shared<Material>(*shared);
+                r->SetMaterial(part.mat);
+                part.colDefault = part.mat->GetColor(FIG_COLOR);
+            }
+            _figParts.push_back(std::move(part));
         }
     }
     if (PointLight* lit = Lit.Get()) _litColDefault = lit->color;
 }
 
-Color ItemGoalCtrler::figCol() const {
-    return _figMat ? _figMat->GetColor(FIG_COLOR) : _figColDefault;
+void ItemGoalCtrler::setFigEnabled(bool on) {
+    for (FigPart& p : _figParts)
+        if (MeshRenderer* r = p.render.Get()) r->SetEnabled(on);
 }
 
-void ItemGoalCtrler::setFigCol(Color c) {
-    if (_figMat) _figMat->SetColor(FIG_COLOR, c);
+void ItemGoalCtrler::resetFigCols() {
+    for (FigPart& p : _figParts)
+        if (p.mat) p.mat->SetColor(FIG_COLOR, p.colDefault);
 }
 
 void ItemGoalCtrler::OnEnable() {
@@ -89,9 +98,9 @@ void ItemGoalCtrler::OnEnable() {
     _isHitBall = false;
     _rotSpeed = ROTATE_SPEED;
     _timeHitConsider = 0.0f;
-    setFigCol(_figColDefault);
+    resetFigCols();
     if (PointLight* lit = Lit.Get()) lit->color = Color::Black();
-    if (_figRender) _figRender->SetEnabled(false);
+    setFigEnabled(false);
     RuvoExtensions::ResetTra(_tra);
     RuvoExtensions::ResetTra(FigTra.Get());
 }
@@ -154,7 +163,7 @@ void ItemGoalCtrler::StartAppear(HCallback<> callback, HCallback<> hitCallback, 
             .SetId(id)
             .SetLink(me->Handle());
 
-        if (me->_figRender) me->_figRender->SetEnabled(true);
+        me->setFigEnabled(true);
         if (PointLight* lit = me->Lit.Get()) lit->color = me->_litColDefault;
         glm::vec3 pos = me->GmSpcPos();
         if (EffectLoaderM* fx = EffectLoaderM::ST()) fx->MakeRippleWithSize(pos, 0.3f);
@@ -237,17 +246,23 @@ void ItemGoalCtrler::JumpAndDive(HCallback<> callback) {
     if (ItemGoalSound* s = SoundCtrler.Get()) s->HitWithBall();
 }
 
-void ItemGoalCtrler::tweenCols(Color fig, Color lit, float dur, Ease ease, float delay) {
-    Ref<ItemGoalCtrler> self = this;
-    if (_figMat) {
-        Tweens::To<glm::vec4>([self] { return self ? self->figCol().ToVec4() : glm::vec4(0.0f); },
-                              [self](glm::vec4 c) {
-                                  if (self) self->setFigCol(Color(c));
-                              },
-                              fig.ToVec4(), dur)
+void ItemGoalCtrler::tweenCols(std::optional<Color> fig, Color lit, float dur, Ease ease, float delay) {
+    for (FigPart& p : _figParts) {
+        if (!p.mat) continue;
+        std::weak_ptr<Material> weak = p.mat;
+        const glm::vec4 to = (fig ? *fig : p.colDefault).ToVec4();
+        Tweens::To<glm::vec4>(
+            [weak] {
+                std::shared_ptr<Material> m = weak.lock();
+                return m ? m->GetColor(FIG_COLOR).ToVec4() : glm::vec4(0.0f);
+            },
+            [weak](glm::vec4 c) {
+                if (std::shared_ptr<Material> m = weak.lock()) m->SetColor(FIG_COLOR, Color(c));
+            },
+            to, dur)
             .SetEase(ease)
             .SetDelay(delay)
-            .SetTarget(_figMat.get())
+            .SetTarget(p.mat.get())
             .SetId(InstanceId())
             .SetLink(Handle());
     }
@@ -269,7 +284,8 @@ void ItemGoalCtrler::tweenCols(Color fig, Color lit, float dur, Ease ease, float
 void ItemGoalCtrler::HitWithStar() {
     AwardM* award = AwardM::ST();
     if (award) award->StarHitGoal();
-    if (_figMat) Tweens::Kill(static_cast<const void*>(_figMat.get()));
+    for (FigPart& p : _figParts)
+        if (p.mat) Tweens::Kill(static_cast<const void*>(p.mat.get()));
     if (PointLight* l = Lit.Get()) Tweens::Kill(static_cast<const void*>(l));
     playSE("SE_HitStarWithGoal", GmSpcPos());
     if (award && award->IsCompStar()) {
@@ -277,6 +293,6 @@ void ItemGoalCtrler::HitWithStar() {
         tweenCols(FigColYellow, LitColYellow, 0.8f, Ease::OutBack, 0.0f);
     } else {
         tweenCols(FigColHit, LitColHit, 0.1f, Ease::OutQuad, 0.0f);
-        tweenCols(_figColDefault, _litColDefault, 0.5f, Ease::OutQuad, 0.1f);
+        tweenCols(std::nullopt, _litColDefault, 0.5f, Ease::OutQuad, 0.1f);
     }
 }

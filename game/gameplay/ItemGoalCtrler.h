@@ -14,6 +14,8 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace engine {
 class Material;
@@ -85,10 +87,19 @@ private:
     void frameStep(float dt);
     void arrive();
     PlayerBallM* ball();
-    engine::Color figCol() const;
-    void setFigCol(engine::Color c);
-    // Tweens of the figure's and the light's colours to fig and lit; they share the colour targets.
-    void tweenCols(engine::Color fig, engine::Color lit, float dur, engine::Ease ease, float delay);
+    // One renderer of the figure, with its own copy of its material and that material's own tint.
+    struct FigPart {
+        engine::Ref<engine::MeshRenderer> render;
+        std::shared_ptr<engine::Material> mat;
+        engine::Color colDefault;
+    };
+    void setFigEnabled(bool on);
+    // Every renderer of the figure back to its own tint.
+    void resetFigCols();
+    // Tweens of the figure's colours (every renderer to fig; each to its own default when fig is unset)
+    // and of the light's colour to lit; they share the colour targets.
+    void tweenCols(std::optional<engine::Color> fig, engine::Color lit, float dur, engine::Ease ease,
+                   float delay);
 
     bool _isHitBall = false;
     float _distSqr = std::numeric_limits<float>::max();
@@ -97,10 +108,8 @@ private:
     float _rotSpeed = ROTATE_SPEED; // degrees per second
     engine::Ref<PlayerBallM> _ball;
     engine::Ref<engine::Rigidbody> _ballRig;
-    engine::Ref<engine::MeshRenderer> _figRender;
-    std::shared_ptr<engine::Material> _figMat; // this item's own copy of the figure's material
+    std::vector<FigPart> _figParts; // every renderer under the figure
     engine::Color _litColDefault;
-    engine::Color _figColDefault;
     engine::Ref<MarkerRef> _refMarker;
     float _timeHitConsider = 0.0f; // seconds in the hover zone
     float _jmpStY = 0.0f;

@@ -200,6 +200,7 @@ void PrefsM::load() {
         Dat->dvc.Model = model;
     }
     if (Dat->cmn.ID.empty()) Dat->cmn.ID = GenGUID();
+    _loadedDvcDate = Dat->dvc.Date;
     ++Dat->dvc.LchCnt;
     ++Dat->dvc.LchCntV;
 }

@@ -176,6 +176,10 @@ public:
     // A new random GUID: 32 lower-case hexadecimal digits grouped 8-4-4-4-12 with hyphens.
     static std::string GenGUID();
 
+    // The device record's save date as it was loaded (before this run saved anything): when the player
+    // last left.
+    DateTime LoadedDvcDate() const { return _loadedDvcDate; }
+
     // The save file's full path, fixed on first use.
     const std::string& filePath();
 
@@ -204,5 +208,6 @@ private:
 
     std::string _fPth;
     bool _saveFailing = false; // the last save failed and said so on stderr
+    DateTime _loadedDvcDate = RuvoDate::MinDate();
     static inline HCallback<> s_evtSaveData = HCallback<>::WithEmptyEntry();
 };

@@ -1,5 +1,7 @@
 #include "game/persistence/RuvoDate.h"
 
+#include "engine/time/WallClock.h"
+
 #include <cstdio>
 
 using namespace std::chrono;
@@ -29,7 +31,7 @@ DateTime RuvoDate::Make(int year, int month, int day, int hour, int minute, int 
 }
 
 DateTime RuvoDate::UtcNow() {
-    return floor<seconds>(system_clock::now());
+    return engine::WallClock::Now();
 }
 
 std::string RuvoDate::ToStrH(DateTime date) {

@@ -17,7 +17,7 @@ struct RuvoDate {
     static DateTime MinDate();
     // A UTC date-time from its parts; month 1..12, day 1..31.
     static DateTime Make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // The current UTC time, to the second.
+    // The current UTC time, to the second: the game's wall clock (the system clock unless a run sets it).
     static DateTime UtcNow();
 
     // The date in TIME_FORMAT; a year outside 1..9999 is written as the minimum date.

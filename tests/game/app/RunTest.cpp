@@ -159,6 +159,13 @@ TEST(GameRun, BadFlagsScenesAndContentFailWithAClearMessage) {
               std::string::npos)
         << bad.out;
     EXPECT_NE(bad.out.find("checked 3 content files: 4 errors"), std::string::npos) << bad.out;
+    // A level's gem count must be what its gem markers make: the all-gems crown compares against it.
+    GameOutput gems =
+        RunGame("--check-content --content " + std::string(DRIPDALE_TEST_DIR) + "/fixtures/badgems");
+    EXPECT_EQ(gems.status, 1) << gems.out;
+    EXPECT_NE(gems.out.find("LevelM: field `GemCnt`: 3, but its gem markers make 4"), std::string::npos)
+        << gems.out;
+    EXPECT_NE(gems.out.find("MarkerGem 'Gem3': field `Worth`: 0"), std::string::npos) << gems.out;
 
     GameOutput v = RunGame("--version");
     EXPECT_EQ(v.status, 0);

@@ -62,7 +62,7 @@ struct LevelFlow : GroundFixture {
         GameObject* root = GameObject::Create("Root");
         root->SetTag("Root");
         life = root->AddComponent<LifeM>();
-        life->SetCanAppearBall(!noLife);
+        if (noLife) life->SetLifeCnt(0);
         analytics = root->AddComponent<AnalyticM>();
         root->AddComponent<PoolM>();
         root->AddComponent<EffectLoaderM>();
@@ -143,7 +143,7 @@ TEST_F(LevelFlow, WithoutALifeTheBallWaitsInMakingBallAndComesOnTheFirstFrameOne
     Seconds(5.0);
     EXPECT_EQ(GmStateM::Cur(), GmState::MakingBall);
     EXPECT_FALSE(ball->CanUseAsTar());
-    life->SetCanAppearBall(true);
+    life->SetLifeCnt(1);
     Seconds(0.55);
     EXPECT_TRUE(ball->CanUseAsTar());
     Seconds(2.0);
@@ -156,13 +156,13 @@ TEST_F(LevelFlow, ABallOffThePatchDiesOnceAndAppearsAgainSixSecondsLater) {
     ASSERT_EQ(GmStateM::Cur(), GmState::MakingBall);
     Seconds(1.2); // appears at 0.5 s, hops and falls past -0.1 before its appearance ends at 2.5 s
     EXPECT_EQ(GmStateM::Cur(), GmState::Dead) << "the ball fell during its appearance";
-    EXPECT_EQ(life->LostCnt(), 1);
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 1);
     EXPECT_EQ(analytics->deadCnt, 1);
     Seconds(2.0);
     EXPECT_EQ(GmStateM::Cur(), GmState::Dead) << "the appearance callback came too late to set Play";
     Seconds(4.0);
     EXPECT_EQ(GmStateM::Cur(), GmState::MakingBall);
-    EXPECT_EQ(life->LostCnt(), 1);
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 1);
 }
 
 TEST_F(LevelFlow, TheBallDiesAtTenCentimetresBelowZeroAndNotAbove) {
@@ -191,12 +191,12 @@ TEST_F(LevelFlow, ForcedRemovalCostsALifeOnlyInPlay) {
     Seconds(1.0);
     ASSERT_EQ(GmStateM::Cur(), GmState::MakingBall);
     ball->ForceClearBall();
-    EXPECT_EQ(life->LostCnt(), 0);
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 0);
     EXPECT_EQ(ball->GmSpcPos(), glm::vec3(0.0f, 2.0f, 0.0f));
     catalogue->CurLvMger()->EndedDeadAnim();
     Seconds(3.0);
     ASSERT_EQ(GmStateM::Cur(), GmState::Play);
     ball->ForceClearBall();
-    EXPECT_EQ(life->LostCnt(), 1);
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 1);
     EXPECT_FALSE(ball->CanUseAsTar());
 }

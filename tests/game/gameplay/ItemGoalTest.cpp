@@ -4,6 +4,8 @@
 #include "../core/GameFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/PointLight.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
@@ -249,18 +251,55 @@ TEST_F(GoalItem, AStarFlashesTheLightAndCountsTheStar) {
     Frames(30); // appeared: the light has its own colour
     ASSERT_EQ(lit->color, LIT_DEFAULT);
     item->HitWithStar();
-    EXPECT_EQ(award->StarHitCount(), 1);
+    EXPECT_EQ(award->AddGemCnt(), 1);
     EXPECT_EQ(SoundM::CountOf("SE_HitStarWithGoal"), 1);
     EXPECT_EQ(SoundM::CountOf("SE_CorrectedAllGems"), 0);
     Frames(6); // 0.1 s
     EXPECT_NEAR(lit->color.g, 0.0f, 1e-3f) << "flashed";
     Frames(3);
     item->HitWithStar(); // a second star mid-fade starts the flash again
-    EXPECT_EQ(award->StarHitCount(), 2);
+    EXPECT_EQ(award->AddGemCnt(), 2);
     Frames(6);
     EXPECT_NEAR(lit->color.g, 0.0f, 1e-3f);
     Frames(31); // 0.6 s after the second star
     EXPECT_EQ(lit->color, LIT_DEFAULT) << "back to its own colour";
+}
+
+TEST_F(GoalItem, TheHideAndTheTintsReachEveryRendererOfTheFigure) {
+    // A figure of two parts, each with a material of its own colour shared with nothing else of the item.
+    GameObject* go = GameObject::Create("GoalItem2");
+    go->SetActive(false);
+    Transform* fig2 = GameObject::Create("Fig", go)->transform();
+    const Color own[2] = {Color(0.2f, 0.4f, 0.8f, 1.0f), Color(0.6f, 0.9f, 1.0f, 0.6f)};
+    std::shared_ptr<Material> shared[2];
+    MeshRenderer* parts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        shared[i] = std::make_shared<Material>(nullptr);
+        shared[i]->SetColor("_Color", own[i]);
+        parts[i] =
+            GameObject::Create(i == 0 ? "Crystal" : "Halo", fig2->gameObject())->AddComponent<MeshRenderer>();
+        parts[i]->SetMaterial(shared[i]);
+    }
+    auto* it = go->AddComponent<ItemGoalCtrler>();
+    it->FigTra = fig2;
+    it->FigColHit = Color(1.0f, 0.0f, 0.0f, 1.0f);
+    go->SetActive(true);
+    for (MeshRenderer* r : parts) EXPECT_FALSE(r->Component::Enabled()) << "hidden until it appears";
+    it->StartAppear({}, {}, marker->GetComponent<MarkerRef>());
+    Frames(30);
+    for (MeshRenderer* r : parts) EXPECT_TRUE(r->Component::Enabled()) << "every part shows";
+
+    GameObject::Create("Award")->AddComponent<AwardM>();
+    it->HitWithStar();
+    Frames(6); // 0.1 s: the flash
+    for (MeshRenderer* r : parts) EXPECT_EQ(r->GetMaterial()->GetColor("_Color"), it->FigColHit);
+    Frames(40); // the flash has faded: each part back to its own colour
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(glm::distance(parts[i]->GetMaterial()->GetColor("_Color").ToVec4(), own[i].ToVec4()),
+                  1e-4f);
+        EXPECT_NE(parts[i]->GetMaterial(), shared[i]) << "tinted on a copy";
+        EXPECT_EQ(shared[i]->GetColor("_Color"), own[i]);
+    }
 }
 
 // ---- approach tones -------------------------------------------------------------------------------
