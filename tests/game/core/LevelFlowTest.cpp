@@ -178,12 +178,12 @@ TEST_F(LevelFlow, TheBallDiesAtTenCentimetresBelowZeroAndNotAbove) {
     Frames(3);
     ASSERT_FLOAT_EQ(ball->transform()->LocalPosition().y, -0.099f);
     EXPECT_EQ(GmStateM::Cur(), GmState::Play) << "a ball just above the death height lives";
-    EXPECT_EQ(life->LostCnt(), 0);
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 0);
     holdAt(-0.1f);
     Frames(1);
     EXPECT_EQ(GmStateM::Cur(), GmState::Dead);
     Frames(2);
-    EXPECT_EQ(life->LostCnt(), 1) << "the death costs its life";
+    EXPECT_EQ(LifeM::DEFAULT_LIFE_CNT_5 - life->LifeCnt(), 1) << "the death costs its life";
 }
 
 TEST_F(LevelFlow, ForcedRemovalCostsALifeOnlyInPlay) {
