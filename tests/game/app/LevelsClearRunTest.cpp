@@ -73,6 +73,13 @@ TEST_P(LevelsClearRun, TheRecordedSolutionReachesTheGoalWithinTheFrameBudget) {
     ASSERT_GE(goal, 0) << "level " << c.number << " was not cleared in " << c.frameBudget << " frames\n"
                        << out.substr(0, 8000);
     EXPECT_FALSE(HasBallDeath(all)) << "the solution loses no ball on the way";
+    // The route collects every gem of the level: the award at the goal carries all three crowns.
+    for (const TraceLine& t : all)
+        if (t.event == "award") {
+            ASSERT_GE(t.fields.size(), 3u);
+            EXPECT_EQ(t.fields[2], "3") << "level " << c.number << ": crowns of the award";
+            break;
+        }
     // The run really played the level asked for: the first level loaded has index number - 1.
     for (const TraceLine& t : all)
         if (t.event == "level") {
