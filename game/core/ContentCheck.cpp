@@ -8,12 +8,12 @@
 #include "engine/core/World.h"
 #include "game/core/GLevelM.h"
 #include "game/core/LevelM.h"
-#include "game/scripting/ScriptCheck.h"
 #include "game/core/LvBGColorTable.h"
+#include "game/core/Markers.h"
 #include "game/persistence/EncStr.h"
 #include "game/persistence/Useful.h"
+#include "game/scripting/ScriptCheck.h"
 #include "game/services/AppSettingM.h"
-#include "game/core/Markers.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,7 +9,8 @@
 #include <regex>
 
 std::string Useful::GenRandomStr(int n) {
-    static constexpr std::string_view CHARS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr std::string_view CHARS =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static std::mt19937 gen{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(CHARS.size()) - 1);
     std::string s;

@@ -2,11 +2,11 @@
 
 #include "engine/app/Trace.h"
 #include "engine/core/Content.h"
-#include "game/services/Downloader.h"
-#include "game/services/ServiceUrls.h"
 #include "game/persistence/EncStr.h"
 #include "game/persistence/PlainJson.h"
 #include "game/persistence/Useful.h"
+#include "game/services/Downloader.h"
+#include "game/services/ServiceUrls.h"
 
 #include <cstdio>
 #include <span>

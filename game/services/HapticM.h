@@ -5,9 +5,8 @@
 // Delays count real time.
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
-
 #include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
 
 #include <string>
 #include <vector>

@@ -386,4 +386,3 @@ void UIButtonOnClickAction::OnFirstTchUpInside(PointerEventData&) {
 void UIButtonOnClickAction::OnDestroy() {
     TwHelper::AllKillByID(InstanceId());
 }
-

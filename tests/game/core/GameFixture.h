@@ -11,8 +11,8 @@
 #include "game/core/GmStateM.h"
 #include "game/core/StonBase.h"
 #include "game/core/TimeM.h"
-#include "game/services/HapticM.h"
 #include "game/rendering/QualityM.h"
+#include "game/services/HapticM.h"
 
 #include <gtest/gtest.h>
 

@@ -287,5 +287,6 @@ TEST_F(LoadingScene, SettingsNotProvidedAreUsedAsTheyStandAndTheScreenStillEnds)
     EXPECT_LE(activated - opaque, 3) << "a least showing time of -1 is no wait";
     const int fadeOut = FirstWhere(v, &Snap::canTouch);
     ASSERT_GT(fadeOut, 0);
-    for (int i = 0; i < fadeOut; ++i) EXPECT_EQ(v[i].bar, 0.0f) << "a negative bar speed holds the bar, frame " << i;
+    for (int i = 0; i < fadeOut; ++i)
+        EXPECT_EQ(v[i].bar, 0.0f) << "a negative bar speed holds the bar, frame " << i;
 }
