@@ -6,6 +6,7 @@
 #include "engine/platform/PrefStore.h"
 #include "engine/ui/Font.h"
 #include "game/persistence/PrefsM.h"
+#include "game/services/DialogM.h"
 #include "game/services/Downloader.h"
 #include "game/services/ServiceUrls.h"
 
@@ -273,6 +274,9 @@ void LocalizeM::initedSton() {
     const std::string& want = saved.empty() ? _sysLang : saved;
     // The first choice is stored: from then on the language no longer follows the system's.
     setLangNow(HasLang(want) ? want : DEF_LANG, true);
+    // Dialog texts come from the table while it is here (English ones stand in for what it lacks).
+    DialogM::SetTextSource(
+        [](const std::string& key) -> Text { return IsExistSton() ? ST()->Get(key) : std::nullopt; });
     const std::string u = url();
     if (!u.empty())
         Downloader::ST()->Download(u, HCallback<const std::string&>::Make(this, &LocalizeM::onDownloaded));
