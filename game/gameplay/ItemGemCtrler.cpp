@@ -318,7 +318,7 @@ void ItemGemCtrler::hit(glm::vec3 f) {
     Trace::Emit("gem", f.x, f.z);
     EffectLoaderM* fx = EffectLoaderM::ST();
     if (fx) fx->MakeObj(PtclHitBall, f);
-    SoundM::AuCon("SE_HitGem")->PlaySE_LV(f, 1.0f, 1.0f, 0.0f);
+    if (auto* se = SoundM::AuCon("SE_HitGem")) se->PlaySE_LV(f, 1.0f, 1.0f, 0.0f);
     HapticM::ImpactGmWeak(0.0f);
     if (AwardM* a = AwardM::ST()) a->GemHitBall();
     if (fx) fx->MakeObj(TplStar, f);

@@ -113,7 +113,8 @@ void ItemGemForAdd::hit() {
     Trace::Emit("gem", p.x, p.z);
     EffectLoaderM* fx = EffectLoaderM::ST();
     if (fx && boss) fx->MakeObj(boss->PtclHitBall, p);
-    SoundM::AuCon("SE_HitGem")->PlaySE_LV(p, 0.6f - 0.05f * static_cast<float>(_idx), 1.0f, 0.0f);
+    if (auto* se = SoundM::AuCon("SE_HitGem"))
+        se->PlaySE_LV(p, 0.6f - 0.05f * static_cast<float>(_idx), 1.0f, 0.0f);
     HapticM::ImpactGmWeak(0.0f);
     if (AwardM* a = AwardM::ST()) a->GemHitBall();
     if (fx && boss) fx->MakeObj(boss->TplStar, p);

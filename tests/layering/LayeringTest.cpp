@@ -26,9 +26,12 @@ const std::map<std::string, std::set<std::string>>& GameTable() {
         {"gameplay", {"ads", "core", "ground", "persistence", "rendering", "services", "ui"}},
         {"ground", {"core", "rendering", "services"}},
         {"scripting", {"core", "gameplay", "ground", "persistence", "rendering", "services", "ui"}},
-        {"rendering", {"core", "ground", "persistence", "services"}},
-        {"persistence", {"core"}},
-        {"services", {"core", "persistence"}},
+        // The diagnostics overlay's tap trigger is a touch handler.
+        {"rendering", {"core", "ground", "persistence", "services", "ui"}},
+        // Lives and the wallet read the remote settings, give haptics and hold interstitials back.
+        {"persistence", {"ads", "core", "services"}},
+        // The review prompt holds interstitials back while it shows.
+        {"services", {"ads", "core", "persistence"}},
         {"ads", {"core", "persistence", "rendering", "services", "ui"}},
         {"ui", {"core", "persistence", "rendering", "services"}},
         {"screens",

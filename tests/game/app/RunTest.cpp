@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(GameRun, ShippedContentChecksClean) {
@@ -24,7 +25,7 @@ TEST(GameRun, ShippedContentChecksClean) {
 TEST(GameRun, CheckContentDecodesEveryAssetItNames) {
     namespace fs = std::filesystem;
     const fs::path shipped = fs::path(DRIPDALE_EXE).parent_path() / "content";
-    const fs::path dir = fs::temp_directory_path() / "dripdale-check-assets";
+    const fs::path dir = fs::temp_directory_path() / ("dripdale-check-assets-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::copy(shipped, dir, fs::copy_options::recursive);
     auto write = [&](const std::string& name, const std::string& text) {
@@ -49,6 +50,7 @@ TEST(GameRun, CheckContentDecodesEveryAssetItNames) {
     const char* expected[] = {
         "(MatcapSettingForGnd): field `Tex`: textures/matcap/candy.png: not an image",
         "materials/ball/Ball.mat: properties/_MainTex: the texture textures/matcap/candy.png: not an image",
+        "materials/items/Gem.mat: properties/_MainTex: the texture textures/matcap/candy.png: not an image",
         "(MeshRenderer): field `material`: materials/Ray.mat: shader: expected the path of a shader file",
         "(MeshRenderer): field `material`: materials/Ground.mat: invalid JSON",
         "materials/Background.mat: shader: shaders/nowhere.shader: cannot open",
@@ -65,7 +67,7 @@ TEST(GameRun, CheckContentDecodesEveryAssetItNames) {
 }
 
 TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
-    auto dir = std::filesystem::temp_directory_path() / "dripdale-run-test";
+    auto dir = std::filesystem::temp_directory_path() / ("dripdale-run-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     GameOutput r =
         RunGame("--headless --frames 120 --fixed-dt 0.0166667 --trace --seed 7 --data-dir " + dir.string());
@@ -76,7 +78,8 @@ TEST(GameRun, HeadlessRunOfAFixedNumberOfFramesTracesAndExitsCleanly) {
 }
 
 TEST(GameRun, ScreenshotsAreWrittenAtTheirFrameAndAnUnwritableOneFailsTheRun) {
-    auto png = std::filesystem::temp_directory_path() / "dripdale-shot-test.png";
+    auto png =
+        std::filesystem::temp_directory_path() / ("dripdale-shot-test-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(png);
     GameOutput r = RunGame("--headless --size 90x160 --frames 4 --screenshot " + png.string() + "@2");
     EXPECT_EQ(r.status, 0) << r.out;

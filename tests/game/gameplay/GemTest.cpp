@@ -51,6 +51,7 @@ struct Gems : GroundFixture {
         Physics::Reset();
         grid->Fill(0.02f);
         SoundM::ClearLog();
+        GameObject::Create("Sound")->AddComponent<SoundM>(); // the shipped cue library
         root = GameObject::Create("Root");
         root->SetTag("Root");
         root->AddComponent<PoolM>();

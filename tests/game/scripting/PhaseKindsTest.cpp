@@ -232,10 +232,11 @@ TEST_F(PhaseKinds, ObjActsByDirectionAndSoundPlaysWhereItsMarkerStands) {
     Nth<PHProbe>(g, 0)->flowUp(); // reverse: Active hides it again
     EXPECT_FALSE(door->ActiveSelf());
     Ruvo::Sound::SoundM::ClearLog();
-    GameObject* s = MakeObj({Comp("PHSound", 0, R"("m_aucon": "SE_Gate", "m_vol": 0.5, "m_pos": "P")")},
+    GameObject::Create("Sound")->AddComponent<Ruvo::Sound::SoundM>(); // the shipped cue library
+    GameObject* s = MakeObj({Comp("PHSound", 0, R"("m_aucon": "SE_GimmickPop", "m_vol": 0.5, "m_pos": "P")")},
                             R"({"name": "P", "transform": {"pos": [2.25, 0.1, 0]}})");
     Frames(1);
-    ASSERT_EQ(Ruvo::Sound::SoundM::CountOf("SE_Gate"), 1);
+    ASSERT_EQ(Ruvo::Sound::SoundM::CountOf("SE_GimmickPop"), 1);
     const auto& p = Ruvo::Sound::SoundM::Log().back();
     EXPECT_NEAR(p.pos.x, 0.25f, 1e-5f); // sculpt space to game space
     EXPECT_FLOAT_EQ(p.vol, 0.5f);
