@@ -5,6 +5,7 @@
 
 #include "../tests/engine/gfx/GlContext.h"
 #include "engine/app/App.h"
+#include "engine/app/RasterThreads.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
@@ -29,6 +30,9 @@
 using namespace engine;
 
 namespace {
+
+// The benchmarks run with the rasteriser threads the game would choose.
+const bool s_threads = (ApplyRasterThreads(), true);
 
 GameObject* AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 pos, glm::vec3 scale,
                       glm::vec3 size) {
