@@ -115,6 +115,11 @@ FlagOutcome ParseNoCompute(std::string_view, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseUnpaced(std::string_view, AppOptions& o) {
+    o.unpaced = true;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
     o.checkContent = true;
     return FlagOutcome::Ok;
@@ -157,6 +162,8 @@ constexpr CommandLineFlag kFlags[] = {
      ParseAutoplay},
     {"--no-compute", "", "act as a device without compute shaders (the pixel-reading fallbacks run)", "",
      ParseNoCompute},
+    {"--unpaced", "", "never wait between frames: draw as fast as the machine allows (frame rate benchmarks)",
+     "", ParseUnpaced},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
     {"--content", "DIR", "use DIR as the content folder (default: the one beside the program)",

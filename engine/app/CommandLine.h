@@ -36,6 +36,7 @@ struct AppOptions {
     std::string inputScript;       // timed touches to replay in place of real input
     bool noCompute = false;        // behave as a device without compute shaders
     bool autoplay = false;         // a bot steers the thumb
+    bool unpaced = false;          // the frame pacer never sleeps
 
     bool operator==(const AppOptions&) const = default;
 };
