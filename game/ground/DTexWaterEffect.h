@@ -54,6 +54,10 @@ public:
     // If running: cleanup only, no callback (a level change forced by the player).
     void ForceClearEffect();
 
+    // On (the default, where 32-bit float targets render): the water's mean level is found once per frame
+    // instead of in every texel, for the same ground. Off: in every texel (tests compare the two).
+    void SetMeanOnce(bool v) { _meanOnce = v; }
+
     // Progress of the blend, 0..1.
     float TwVal() const { return _twVal; }
     // Simulation steps done in this run.
@@ -70,6 +74,7 @@ protected:
 
 private:
     void waterSimulation();
+    void merge(const RT& dest);
     void finish();
     void cleanup();
     engine::Routine showOnlyThumbNextFrame();
@@ -92,5 +97,8 @@ private:
     HCallback<> _finishedCallback;
     // Three distinct targets, rotated by each simulation step.
     RT rt_WaterPre, rt_WaterCur, rt_WaterNext;
+    RT rt_Mean; // 1 x 1 float: the mean level of the water, when float targets render
+    int uid_MeanTex = 0;
+    bool _meanOnce = true;
     std::shared_ptr<engine::Material> m_WaterCalc, m_Merge;
 };
