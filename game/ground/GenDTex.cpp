@@ -155,9 +155,12 @@ void GenDTex::OnAfterRender(Component& camera) {
     if (_chainValid && !effectOn && _cam->LastRenderSkipped() && signature == _chainSignature) {
         Publish(_is2X ? DTex2X() : DTex1X());
         Shader::SetGlobalTexture(uid_DTexForData, DTex1X());
-        if (_stopOutputHmap || _readsSinceChange >= READS_TO_SETTLE) return;
+        HMapReaderM* r = HMapReaderM::ST();
+        if (_stopOutputHmap || !r) return;
+        // A fill asked for (a forced level change) still reaches the reader and its listeners.
+        if (_readsSinceChange >= READS_TO_SETTLE && !r->NeedFillBuffers()) return;
         ++_readsSinceChange;
-        if (HMapReaderM* r = HMapReaderM::ST()) r->OnHMapUpdated();
+        r->OnHMapUpdated();
         return;
     }
     _readsSinceChange = 0;

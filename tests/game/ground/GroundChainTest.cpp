@@ -200,6 +200,20 @@ TEST_F(GroundChain, KeptOutputsMatchTheWholeChainEveryFrameWithEitherReader) {
     }
 }
 
+TEST_F(GroundChain, AFillAskedForOnAQuietGroundStillReachesItsListeners) {
+    MakeRig(true);
+    FillCount fills;
+    HMapReaderM::ST()->AddEventFilledBuffers(HCallback<>::Make(&fills, &FillCount::On));
+    Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Frames(10);
+    ASSERT_TRUE(GenDTex::ST()->gameObject()->GetComponent<Camera>()->LastRenderSkipped());
+    ASSERT_EQ(fills.n, 1);
+    HMapReaderM::ST()->SetNeedFillBuffers();
+    Frames(1);
+    EXPECT_EQ(fills.n, 2);
+    EXPECT_NEAR(H(32, 32), 0.015f, STEP);
+}
+
 TEST(BlurDTex, PassChoiceFollowsTheOffset) {
     struct Case {
         float offset;
