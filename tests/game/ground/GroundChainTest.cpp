@@ -1,6 +1,7 @@
 // The height chain on the GPU: sculpt drawing, blurs, reduction and both readers.
 
 #include "GroundGpuFixture.h"
+#include "engine/gfx/Graphics.h"
 #include "game/ground/BlurDTex.h"
 #include "game/ground/HMapReader_CS_Async.h"
 #include "game/ground/HMapReader_ReadPixel.h"
@@ -212,6 +213,37 @@ TEST_F(GroundChain, AFillAskedForOnAQuietGroundStillReachesItsListeners) {
     Frames(1);
     EXPECT_EQ(fills.n, 2);
     EXPECT_NEAR(H(32, 32), 0.015f, STEP);
+}
+
+TEST_F(GroundChain, TheWholeTexelBlurGivesExactlyTheGeneralBlurAtThatOffset) {
+    MakeRig();
+    Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
+    Sculpt("Min", MeshKind::Cylinder, {0.2f, -0.1f, -0.2f}, {0.15f, 0.02f, 0.15f});
+    Frames(2);
+    Material blur(Shader::Load("shaders/ground/Blur.shader"));
+    ASSERT_TRUE(blur.GetShader()->Ok()) << blur.GetShader()->Error();
+    GenDTex* gen = GenDTex::ST();
+    for (const auto& src : {gen->DTex1X(), gen->DTex2X()}) {
+        for (float o : {1.0f, 2.0f}) {
+            SCOPED_TRACE(std::to_string(src->Width()) + " texels, offset " + std::to_string(o));
+            RenderTargetDesc d = src->Desc();
+            d.name = "BlurCheck";
+            auto whole = RenderTarget::Create(d), general = RenderTarget::Create(d);
+            blur.SetFloat("_Offset", o);
+            Graphics::Blit(src, whole.get(), &blur, 0);
+            // Base and fraction with no fraction: every tap read bilinearly.
+            blur.SetFloat("_OffsetBase", o);
+            blur.SetFloat("_Offset", 0.0f);
+            Graphics::Blit(src, general.get(), &blur, 2);
+            std::vector<uint8_t> a, b, in;
+            whole->ReadPixels(a);
+            general->ReadPixels(b);
+            src->ReadPixels(in);
+            EXPECT_TRUE(a == b) << "the same bytes";
+            EXPECT_NE(a, in) << "the blur changed the ground";
+        }
+    }
 }
 
 TEST(BlurDTex, PassChoiceFollowsTheOffset) {
