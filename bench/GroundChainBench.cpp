@@ -1,9 +1,11 @@
 // The ground's height chain per frame on this machine's GL (Mesa's software renderer when headless): the
 // sculpt camera's drawing, the halving and four blurs, the up-sampling, the 64 x 64 reduction and the
-// read-back into the CPU map, with either reader.
+// read-back into the CPU map, with either reader. skip:0 runs the whole chain every frame; skip:1 keeps the
+// outputs of a frame whose inputs did not change; moving:1 moves the thumb every frame, so nothing is kept.
 
 #include "../tests/engine/gfx/GlContext.h"
 #include "engine/app/App.h"
+#include "engine/app/RasterThreads.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
@@ -21,6 +23,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameLayers.h"
 #include "game/core/StonBase.h"
+#include "game/ground/GenDTex.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +31,11 @@ using namespace engine;
 
 namespace {
 
-void AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 pos, glm::vec3 scale,
-               glm::vec3 size) {
+// The benchmarks run with the rasteriser threads the game would choose.
+const bool s_threads = (ApplyRasterThreads(), true);
+
+GameObject* AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 pos, glm::vec3 scale,
+                      glm::vec3 size) {
     GameObject* g = GameObject::Create(kind, parent);
     g->SetLayer(Layers::IndexOf("Sculpt"));
     g->transform()->SetLocalPosition(pos);
@@ -40,6 +46,7 @@ void AddSculpt(GameObject* parent, const char* kind, MeshKind mesh, glm::vec3 po
     s.size = size;
     r->SetMesh(Mesh::Shared(s));
     r->SetMaterial(Material::Load(std::string("materials/sculpt/") + kind + ".mat"));
+    return g;
 }
 
 void BM_GroundChainFrame(benchmark::State& state) {
@@ -64,9 +71,14 @@ void BM_GroundChainFrame(benchmark::State& state) {
     AddSculpt(sculpt, "Add", MeshKind::Sphere, {-0.2f, 0, 0.15f}, {0.25f, 0.1f, 0.25f}, glm::vec3(1));
     AddSculpt(sculpt, "Max", MeshKind::Box, {0, 0.03f, -0.1f}, glm::vec3(1), {0.6f, 0.06f, 0.05f});
     AddSculpt(sculpt, "Min", MeshKind::Cylinder, {0.25f, -0.1f, -0.25f}, {0.15f, 0.02f, 0.15f}, glm::vec3(1));
-    AddSculpt(sculpt, "Thumb", MeshKind::Disc, {0.05f, 0.05f, 0}, {0.24f, 1, 0.24f}, glm::vec3(1));
-    for (int i = 0; i < 3; ++i) Frame::Run(1.0 / 60.0, true);
+    GameObject* thumb =
+        AddSculpt(sculpt, "Thumb", MeshKind::Disc, {0.05f, 0.05f, 0}, {0.24f, 1, 0.24f}, glm::vec3(1));
+    GenDTex::ST()->SetSkipUnchanged(state.range(1) != 0);
+    const bool moving = state.range(2) != 0;
+    for (int i = 0; i < 8; ++i) Frame::Run(1.0 / 60.0, true);
+    int frame = 0;
     for (auto _ : state) {
+        if (moving) thumb->transform()->SetLocalPosition({0.05f + 0.001f * float(++frame % 50), 0.05f, 0});
         Frame::Run(1.0 / 60.0, true);
         glFinish(); // the GPU's share of the frame counts too
     }
@@ -75,6 +87,9 @@ void BM_GroundChainFrame(benchmark::State& state) {
     Capabilities::ForceNoCompute(false);
     Camera::SetScreen(0, 0, 0);
 }
-BENCHMARK(BM_GroundChainFrame)->Arg(1)->Arg(0)->ArgName("compute")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundChainFrame)
+    ->ArgsProduct({{1, 0}, {0, 1}, {0, 1}})
+    ->ArgNames({"compute", "skip", "moving"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

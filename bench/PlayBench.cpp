@@ -118,4 +118,20 @@ void BM_LevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMicrosecond);
 
+// The same with the shipped levels 4 to 12 in turn: the main thread's share of the frame a level is built.
+void BM_ShippedLevelLoad(benchmark::State& state) {
+    Reset();
+    MakeWorld("levels/order.json");
+    Frame::Run(1.0 / 60.0, false);
+    GLevelM* cat = GLevelM::ST();
+    int lv = 4;
+    for (auto _ : state) {
+        cat->LoadLv(lv);
+        Frame::Run(1.0 / 60.0, false);
+        lv = lv == 12 ? 4 : lv + 1;
+    }
+    Reset();
+}
+BENCHMARK(BM_ShippedLevelLoad)->Unit(benchmark::kMicrosecond);
+
 } // namespace

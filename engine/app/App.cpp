@@ -311,7 +311,7 @@ int RunApp(const AppOptions& options, const AppHooks& hooks) {
 
     ScreenTarget screen;
     FramePacer pacer(Application::TargetFrameRate());
-    pacer.SetSleeping(FramePacer::ShouldSleep(options.headless, options.fixedDt));
+    pacer.SetSleeping(!options.unpaced && FramePacer::ShouldSleep(options.headless, options.fixedDt));
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     std::vector<AppEvent> events;

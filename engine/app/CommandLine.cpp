@@ -179,6 +179,11 @@ FlagOutcome ParseCaFile(std::string_view v, AppOptions& o) {
     return FlagOutcome::Ok;
 }
 
+FlagOutcome ParseUnpaced(std::string_view, AppOptions& o) {
+    o.unpaced = true;
+    return FlagOutcome::Ok;
+}
+
 FlagOutcome ParseCheckContent(std::string_view, AppOptions& o) {
     o.checkContent = true;
     return FlagOutcome::Ok;
@@ -235,6 +240,8 @@ constexpr CommandLineFlag kFlags[] = {
      "URL an http:// or https:// address", ParseAnalyticsUrl},
     {"--ca-file", "FILE", "trust the certificate authorities of FILE (PEM) for https instead of the system's",
      "FILE a non-empty path", ParseCaFile},
+    {"--unpaced", "", "never wait between frames: draw as fast as the machine allows (frame rate benchmarks)",
+     "", ParseUnpaced},
     {"--check-content", "", "load every template, scene and level, report every error, exit 1 if any", "",
      ParseCheckContent},
     {"--now", "UTC", "the wall clock at start (saves, lives, bonus); runs on with the frames",

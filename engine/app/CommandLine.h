@@ -46,6 +46,7 @@ struct AppOptions {
     std::string caFile;            // trusted certificate authorities (PEM) for https; empty: the system's
     std::string quality;           // "auto", "high", "low" or "powersave" for this run; empty: as saved
     std::optional<int64_t> nowUtc; // wall clock at start, seconds since 1970-01-01 UTC; unset: the system's
+    bool unpaced = false;          // the frame pacer never sleeps
 
     bool operator==(const AppOptions&) const = default;
 };

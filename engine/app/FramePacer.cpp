@@ -21,9 +21,15 @@ FramePacer::FramePacer(double targetFps, PacerClock clock) : _clock(std::move(cl
 }
 
 void FramePacer::SetTargetFps(double fps) {
+    uint64_t period = fps > 0.0 ? uint64_t(double(_clock.ticksPerSecond) / fps + 0.5) : 0;
     _targetFps = fps;
-    _period = fps > 0.0 ? uint64_t(double(_clock.ticksPerSecond) / fps + 0.5) : 0;
-    _started = false;
+    if (period == _period) return; // the loop sets the rate every frame: an unchanged rate keeps the grid
+    // The frame in progress began one old period before its due tick; it is now due one new period after.
+    if (_started && period > 0)
+        _next = _next - _period + period;
+    else
+        _started = false;
+    _period = period;
 }
 
 void FramePacer::EndFrame() {

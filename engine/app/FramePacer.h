@@ -28,6 +28,8 @@ public:
     // Window runs, and headless runs on the wall clock, behave like the device.
     static bool ShouldSleep(bool headless, double fixedDt) { return !(headless && fixedDt > 0.0); }
 
+    // Safe to call every frame: only a different rate moves the schedule, starting with the frame in
+    // progress.
     void SetTargetFps(double fps);
     double TargetFps() const { return _targetFps; }
     void SetSleeping(bool sleeping) { _sleeping = sleeping; }

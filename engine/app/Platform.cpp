@@ -1,5 +1,6 @@
 #include "engine/app/Platform.h"
 
+#include "engine/app/RasterThreads.h"
 #include "engine/app/Trace.h"
 #include "engine/platform/Http.h"
 
@@ -67,6 +68,7 @@ bool Platform::Init(const PlatformDesc& desc, std::string* error) {
     } else {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
+    ApplyRasterThreads(); // before SDL loads the GL driver
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string reason = SDL_GetError();
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);

@@ -233,6 +233,16 @@ void Camera::Render() {
 
     // A target the GL refused (reported when it was made) is left alone.
     bool drawable = !targetTexture || targetTexture->IsCreated();
+    if (drawable) GatherItems();
+    _skipped = false;
+    if (drawable && skipWhenUnchanged && targetTexture) {
+        uint64_t signature = 0;
+        bool known = DrawSignature(signature);
+        _skipped = known && _hasSignature && signature == _signature;
+        _hasSignature = known;
+        _signature = signature;
+        if (_skipped) drawable = false; // the target still holds exactly this drawing
+    }
     if (drawable && clearFlags != CameraClear::Nothing) {
         // A clear ignores the viewport: the scissor keeps it inside. It obeys the write masks, which the
         // last pass may have left off.
@@ -282,8 +292,17 @@ void Camera::PublishLights(glm::vec3 cameraPos) const {
     Shader::SetGlobalVectorArray(idColor, col);
 }
 
-void Camera::DrawRenderers() {
+namespace {
+
+std::vector<DrawItem>& Items() {
     static std::vector<DrawItem> items;
+    return items;
+}
+
+} // namespace
+
+void Camera::GatherItems() {
+    std::vector<DrawItem>& items = Items();
     items.clear();
     glm::vec3 camPos = transform()->Position();
     for (MeshRenderer* r : MeshRenderer::Enabled()) {
@@ -315,7 +334,39 @@ void Camera::DrawRenderers() {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.queue != b.queue ? a.queue < b.queue : a.sortKey < b.sortKey;
     });
-    for (const DrawItem& it : items) {
+}
+
+bool Camera::DrawSignature(uint64_t& hash) const {
+    hash = HASH_SEED;
+    const RenderTarget* target = targetTexture.get();
+    GLuint fbo = target->Framebuffer();
+    int size[2] = {target->Width(), target->Height()};
+    FoldHash(hash, &target, sizeof target);
+    FoldHash(hash, &fbo, sizeof fbo);
+    FoldHash(hash, size, sizeof size);
+    FoldHash(hash, &clearFlags, sizeof clearFlags);
+    FoldHash(hash, &backgroundColor, sizeof backgroundColor);
+    if (!_replacement)
+        for (CameraDrawable* d : Drawables())
+            if ((static_cast<uint32_t>(cullingMask) >> d->DrawLayer()) & 1u) return false; // animated
+    // The object matrices a draw adds, as Graphics::DrawMeshPass sets them.
+    static PropertySet draw;
+    static const int o2w = PropertyToID("_ObjectToWorld"), w2o = PropertyToID("_WorldToObject");
+    for (const DrawItem& it : Items()) {
+        const glm::mat4& m = it.renderer->transform()->LocalToWorldMatrix();
+        draw.SetMatrix(o2w, m);
+        draw.SetMatrix(w2o, glm::inverse(m));
+        uint64_t version = it.mesh->Version();
+        FoldHash(hash, &version, sizeof version);
+        PropertySources src{it.renderer->PropertyBlock(), it.material, &draw};
+        for (int pass = 0; pass < it.shader->PassCount(it.subShader); ++pass)
+            if (!it.shader->HashPass(it.subShader, pass, src, it.material->Keywords(), hash)) return false;
+    }
+    return true;
+}
+
+void Camera::DrawRenderers() {
+    for (const DrawItem& it : Items()) {
         const glm::mat4& m = it.renderer->transform()->LocalToWorldMatrix();
         for (int pass = 0; pass < it.shader->PassCount(it.subShader); ++pass)
             Graphics::DrawMeshPass(*it.mesh, m, *it.shader, it.subShader, pass, *it.material,

@@ -50,6 +50,11 @@ public:
 
     // Where it draws; null: the screen (see SetScreen).
     std::shared_ptr<RenderTarget> targetTexture;
+    // With a target: a render that would send the GL exactly what the last one sent (same target, clear,
+    // meshes, programs and uniform values, nothing textured or animated) leaves the target as it is.
+    // The hooks still run; LastRenderSkipped tells them.
+    bool skipWhenUnchanged = false;
+    bool LastRenderSkipped() const { return _skipped; }
 
     // Width over height: the value set, else that of the target.
     float Aspect() const;
@@ -98,12 +103,18 @@ public:
     static void Reflect(TypeBuilder<Camera>& b);
 
 private:
+    void GatherItems();
+    // False when the drawing cannot be summed up (textured or animated draws).
+    bool DrawSignature(uint64_t& hash) const;
     void DrawRenderers();
     void PublishLights(glm::vec3 cameraPos) const;
 
     float _aspect = 0.0f; // 0: from the target
     std::shared_ptr<Shader> _replacement;
     std::string _replacementTag;
+    bool _skipped = false;
+    bool _hasSignature = false;
+    uint64_t _signature = 0;
     static inline Camera* s_current = nullptr;
 };
 

@@ -11,6 +11,11 @@
 
 namespace engine {
 
+uint64_t Mesh::NextVersion() {
+    static uint64_t s_next = 0;
+    return ++s_next;
+}
+
 bool Bounds::Contains(glm::vec3 p) const {
     glm::vec3 d = glm::abs(p - center);
     return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
@@ -42,23 +47,28 @@ void Mesh::SetVertices(std::vector<glm::vec3> v) {
     _vertices = std::move(v);
     RecalculateBounds();
     _dirty = true;
+    _version = NextVersion();
 }
 void Mesh::SetNormals(std::vector<glm::vec3> n) {
     _normals = std::move(n);
     _dirty = true;
+    _version = NextVersion();
 }
 void Mesh::SetUVs(std::vector<glm::vec2> uv) {
     _uvs = std::move(uv);
     _dirty = true;
+    _version = NextVersion();
 }
 void Mesh::SetColors(std::vector<glm::vec4> c) {
     _colors = std::move(c);
     _dirty = true;
+    _version = NextVersion();
 }
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
     assert(indices.size() % 3 == 0 && "triangles take three indices each");
     _indices = std::move(indices);
     _dirty = true;
+    _version = NextVersion();
 }
 
 void Mesh::RecalculateBounds() {

@@ -80,6 +80,10 @@ public:
     // Smooth normals: each vertex gets the area-weighted mean of the faces around it.
     void RecalculateNormals();
 
+    // Changes with every edit of the arrays; no two meshes ever share a value (a mesh made in place of a
+    // freed one at the same address still differs). Main thread only.
+    uint64_t Version() const { return _version; }
+
     // Sends the arrays to the GPU if they changed since the last upload; Draw does it on its own.
     void Upload() const;
     // Draws the triangles with whatever pass is bound.
@@ -116,6 +120,9 @@ private:
     mutable gl::VertexArray _vao;
     mutable gl::Buffer _vbo, _ibo;
     mutable bool _dirty = true;
+    uint64_t _version = NextVersion();
+
+    static uint64_t NextVersion();
 };
 
 } // namespace engine

@@ -463,6 +463,43 @@ bool Shader::BindPass(int subShader, int pass, const PropertySources& src,
     return true;
 }
 
+bool Shader::HashPass(int subShader, int pass, const PropertySources& src,
+                      std::span<const int> materialKeywords, uint64_t& hash) const {
+    const Variant* v = GetVariant(subShader, pass, materialKeywords);
+    if (!v) return false;
+    const PropertySet& globals = Globals();
+    auto find = [&](int id) -> const PropertyValue* {
+        for (const PropertySet* set : {src.block, src.material, src.draw, &globals})
+            if (set)
+                if (const PropertyValue* pv = set->Find(id)) return pv;
+        return nullptr;
+    };
+    const Shader* self = this;
+    GLuint program = v->program.Get();
+    FoldHash(hash, &self, sizeof self);
+    FoldHash(hash, &subShader, sizeof subShader);
+    FoldHash(hash, &pass, sizeof pass);
+    FoldHash(hash, &program, sizeof program);
+    for (const UniformSlot& u : v->uniforms) {
+        const PropertyValue* pv = find(u.id);
+        bool texture = u.unit >= 0 || (!pv && u.texelOf >= 0);
+        if (texture) {
+            // Only the default white is known not to change; any other texture may be drawn into or edited.
+            const PropertyValue* tv = u.unit >= 0 ? pv : find(u.texelOf);
+            if (tv && tv->type == PropertyType::Texture && tv->texture) return false;
+            FoldHash(hash, &u.location, sizeof u.location);
+            continue;
+        }
+        FoldHash(hash, &u.location, sizeof u.location);
+        if (!pv) continue;
+        FoldHash(hash, &pv->type, sizeof pv->type);
+        FoldHash(hash, &pv->vector, sizeof pv->vector);
+        FoldHash(hash, &pv->matrix, sizeof pv->matrix);
+        if (!pv->array.empty()) FoldHash(hash, pv->array.data(), pv->array.size() * sizeof(glm::vec4));
+    }
+    return true;
+}
+
 void Shader::SetObjectMatrix(const glm::mat4& objectToWorld) {
     if (!s_boundProgram) return;
     if (s_boundObjectToWorld >= 0)

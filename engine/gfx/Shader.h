@@ -18,6 +18,8 @@
 #include "engine/gfx/ShaderProperties.h"
 #include "engine/gfx/ShaderSource.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <epoxy/gl.h>
 #include <memory>
 #include <span>
@@ -26,6 +28,13 @@
 #include <vector>
 
 namespace engine {
+
+// 64-bit FNV-1a over bytes, for signatures of what a draw would send.
+inline void FoldHash(uint64_t& hash, const void* bytes, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+}
+constexpr uint64_t HASH_SEED = 14695981039346656037ull;
 
 class Shader {
 public:
@@ -75,6 +84,11 @@ public:
     // globals. False, with nothing bound, when the pass cannot draw.
     bool BindPass(int subShader, int pass, const PropertySources& sources,
                   std::span<const int> materialKeywords = {}) const;
+    // Folds into hash what BindPass would send: the pass, its program and the value of every uniform it
+    // reads, from the same sources. False when that cannot show every change: the pass cannot draw, or it
+    // samples a texture (whose pixels change without any value changing).
+    bool HashPass(int subShader, int pass, const PropertySources& sources,
+                  std::span<const int> materialKeywords, uint64_t& hash) const;
     // Sends new object matrices to the pass bound last (for drawing several meshes after one bind).
     static void SetObjectMatrix(const glm::mat4& objectToWorld);
 

@@ -82,6 +82,16 @@ void DTexWaterEffect::readySton() {
     rt_WaterPre = makeTarget(0);
     rt_WaterCur = makeTarget(1);
     rt_WaterNext = makeTarget(2);
+    if (Graphics::SupportsRenderFormat(RenderFormat::RFloat)) {
+        RenderTargetDesc d;
+        d.width = d.height = 1;
+        d.format = RenderFormat::RFloat;
+        d.filter = FilterMode::Point;
+        d.wrap = WrapMode::Clamp;
+        d.name = "WaterEffectMean";
+        rt_Mean = RenderTarget::Create(d);
+    }
+    uid_MeanTex = Shader::PropertyToID("_MeanTex");
     if (!ensureMaterials()) return;
     // Both shaders run once now, so the device has them ready before the first flush.
     m_WaterCalc->SetTexture(uid_SubTex, rt_WaterPre);
@@ -92,6 +102,20 @@ void DTexWaterEffect::readySton() {
     m_Merge->SetFloat(uid_NextGndH, 0.0f);
     m_Merge->SetTexture(uid_SubTex, rt_WaterNext);
     Graphics::Blit(rt_WaterCur, rt_WaterPre.get(), m_Merge.get(), 0);
+    if (rt_Mean) merge(rt_WaterPre); // and the passes of the mean found once
+}
+
+void DTexWaterEffect::merge(const RT& dest) {
+    if (_meanOnce && rt_Mean) {
+        // The mean level once into its own texel, then the merge reads it: one pass more, far fewer reads.
+        rt_Mean->DiscardContents();
+        Graphics::Blit(rt_WaterCur, rt_Mean.get(), m_Merge.get(), 1);
+        m_Merge->SetTexture(uid_MeanTex, rt_Mean);
+        Graphics::Blit(rt_WaterCur, dest.get(), m_Merge.get(), 2);
+        m_Merge->SetTexture(uid_MeanTex, nullptr);
+    } else {
+        Graphics::Blit(rt_WaterCur, dest.get(), m_Merge.get(), 0);
+    }
 }
 
 void DTexWaterEffect::releaseSton() {
@@ -101,6 +125,7 @@ void DTexWaterEffect::releaseSton() {
     rt_WaterPre.reset();
     rt_WaterCur.reset();
     rt_WaterNext.reset();
+    rt_Mean.reset();
 }
 
 bool DTexWaterEffect::ensureMaterials() {
@@ -193,7 +218,7 @@ void DTexWaterEffect::MergeEffect(const RT& src, const std::string& destName) {
     m_Merge->SetFloat(uid_TwVal, _twVal);
     m_Merge->SetTexture(uid_SubTex, src);
     m_Merge->SetFloat(uid_NextGndH, _nextGndH_Shader);
-    Graphics::Blit(rt_WaterCur, dest.get(), m_Merge.get(), 0);
+    merge(dest);
 }
 
 void DTexWaterEffect::waterSimulation() {

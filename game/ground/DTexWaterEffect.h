@@ -57,6 +57,10 @@ public:
     static void AddEvtEffectStart(const HCallback<>::Entry& h) { s_evtEffectStart.AddUnique(h); }
     static void RemEvtEffectStart(const HCallback<>::Entry& h) { s_evtEffectStart.Remove(h); }
 
+    // On (the default, where 32-bit float targets render): the water's mean level is found once per frame
+    // instead of in every texel, for the same ground. Off: in every texel (tests compare the two).
+    void SetMeanOnce(bool v) { _meanOnce = v; }
+
     // Progress of the blend, 0..1.
     float TwVal() const { return _twVal; }
     // Simulation steps done in this run.
@@ -73,6 +77,7 @@ protected:
 
 private:
     void waterSimulation();
+    void merge(const RT& dest);
     void finish();
     void cleanup();
     engine::Routine showOnlyThumbNextFrame();
@@ -96,5 +101,8 @@ private:
     static inline HCallback<> s_evtEffectStart = HCallback<>::WithEmptyEntry();
     // Three distinct targets, rotated by each simulation step.
     RT rt_WaterPre, rt_WaterCur, rt_WaterNext;
+    RT rt_Mean; // 1 x 1 float: the mean level of the water, when float targets render
+    int uid_MeanTex = 0;
+    bool _meanOnce = true;
     std::shared_ptr<engine::Material> m_WaterCalc, m_Merge;
 };

@@ -36,6 +36,7 @@ void GenDTex::initedSton() {
         _cam->farClip = 2.6f;
         _cam->orthographic = true;
         _cam->orthographicSize = 0.55172414f;
+        _cam->skipWhenUnchanged = _skipUnchanged;
     }
     _destFormat = Graphics::SupportsRenderFormat(RenderFormat::RG8) ? DTFmat::RG : DTFmat::RGBA;
     TimeM::AddEvtTimeScaleChanged(TimeM::Evt::Make(this, &GenDTex::timeScaleChanged));
@@ -47,6 +48,7 @@ void GenDTex::releaseSton() {
         _cam->targetTexture.reset();
         _cam->ResetReplacementShader();
     }
+    _chainValid = false;
     rt_first.reset();
     rt_DTex1X.reset();
     rt_DTex2X.reset();
@@ -121,10 +123,46 @@ void GenDTex::OnBeforeCull(Component& camera) {
     _cam->targetTexture = FirstDraw();
 }
 
+void GenDTex::SetSkipUnchanged(bool v) {
+    _skipUnchanged = v;
+    if (_cam) _cam->skipWhenUnchanged = v;
+    _chainValid = false;
+}
+
+uint64_t GenDTex::ChainSignature() const {
+    uint64_t h = HASH_SEED;
+    const RenderTarget* targets[] = {rt_first.get(), rt_DTex1X.get(), rt_DTex2X.get(), rt_HMap.get()};
+    FoldHash(h, targets, sizeof targets);
+    FoldHash(h, &BlurSpread, sizeof BlurSpread);
+    FoldHash(h, &_is2X, sizeof _is2X);
+    FoldHash(h, &_destFormat, sizeof _destFormat);
+    FoldHash(h, &_stopOutputHmap, sizeof _stopOutputHmap);
+    const BlurDTex* blur = BlurDTex::ST();
+    FoldHash(h, &blur, sizeof blur);
+    return h;
+}
+
 void GenDTex::OnAfterRender(Component& camera) {
     if (&camera != _cam) return;
     BlurDTex* blur = BlurDTex::ST();
     if (!blur) return;
+    // Same drawing, same settings, no flush effect: every output of the last run is still exact. The
+    // readers keep reading for a few more refreshes, until each of their buffers holds the newest map.
+    DTexWaterEffect* effect = WaterEffect.Get();
+    bool effectOn = effect && effect->EffectEnabled();
+    uint64_t signature = ChainSignature();
+    if (_chainValid && !effectOn && _cam->LastRenderSkipped() && signature == _chainSignature) {
+        Publish(_is2X ? DTex2X() : DTex1X());
+        Shader::SetGlobalTexture(uid_DTexForData, DTex1X());
+        HMapReaderM* r = HMapReaderM::ST();
+        if (_stopOutputHmap || !r) return;
+        // A fill asked for (a forced level change) still reaches the reader and its listeners.
+        if (_readsSinceChange >= READS_TO_SETTLE && !r->NeedFillBuffers()) return;
+        ++_readsSinceChange;
+        r->OnHMapUpdated();
+        return;
+    }
+    _readsSinceChange = 0;
     RT a = Temporary();
     blur->FirstDrawSizeDownHalfAndBlur(rt_first, a);
     RT b = Temporary();
@@ -149,8 +187,11 @@ void GenDTex::OnAfterRender(Component& camera) {
     } else {
         Publish(DTex1X());
     }
+    _chainSignature = ChainSignature(); // after the targets above exist
+    _chainValid = _skipUnchanged && !effectOn;
     if (_stopOutputHmap) return;
     blur->SizeDown8bitWithUVOffset(DTex1X(), HMap());
+    _chainSignature = ChainSignature();
     if (HMapReaderM* r = HMapReaderM::ST()) r->OnHMapUpdated();
 }
 

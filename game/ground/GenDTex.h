@@ -65,6 +65,13 @@ public:
     void OnBeforeCull(engine::Component& camera) override;
     void OnAfterRender(engine::Component& camera) override;
 
+    // On (the default): a frame whose sculpt drawing, settings and flush effect are all as last time
+    // redraws nothing and keeps every output, which is then still exact. Off: the whole chain every frame.
+    void SetSkipUnchanged(bool v);
+    bool SkipUnchanged() const { return _skipUnchanged; }
+    // Refreshes the readers still get after the last change: one per buffer of the longest reader ring.
+    static constexpr int READS_TO_SETTLE = 4;
+
     // Forces the half-float first drawing (tests of the fallback).
     void SetTestFirst16bit(bool v) { TEST_First16bit_ = v; }
 
@@ -80,6 +87,7 @@ private:
     RT MakeTarget(int size, const char* name, bool firstDrawing) const;
     RT Temporary() const;
     void Publish(const RT& forRender);
+    uint64_t ChainSignature() const;
 
     bool _is2X = true;
     DTFmat _destFormat = DTFmat::RGBA;
@@ -88,6 +96,10 @@ private:
     engine::Ref<engine::Camera> _cam;
     bool _stopOutputHmap = false;
     bool TEST_First16bit_ = false;
+    bool _skipUnchanged = true;
+    bool _chainValid = false; // the outputs match _chainSignature and the camera's last drawing
+    uint64_t _chainSignature = 0;
+    int _readsSinceChange = 0;
     RT rt_first, rt_DTex1X, rt_DTex2X, rt_HMap;
     static inline HCallback<> s_evtBeforeRedraw = HCallback<>::WithEmptyEntry();
 };

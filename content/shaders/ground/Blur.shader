@@ -10,7 +10,7 @@
 // fragment
 // include ground/Height.glsl
 // include ground/BlurBody.glsl
-void main() { outColor = EncodeHeight(Blur(_Offset)); }
+void main() { outColor = EncodeHeight(BlurWhole(_Offset)); }
 // pass Fraction
 // ztest Always
 // zwrite off

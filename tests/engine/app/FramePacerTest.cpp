@@ -112,6 +112,37 @@ TEST_F(FramePacerTest, ChangingTheRateTakesEffectFromTheNextFrame) {
     EXPECT_EQ(_clock.sleeps[0], 30u); // 33.333 - 3 ms
 }
 
+TEST_F(FramePacerTest, SettingTheSameRateEveryFrameKeepsPacing) {
+    // The main loop hands the application's target rate over every frame, before EndFrame.
+    _pacer.SetTargetFps(60.0);
+    _pacer.EndFrame();
+    uint64_t start = _clock.now;
+    const int frames = 120;
+    for (int i = 0; i < frames; ++i) {
+        _clock.Work(2000);
+        _pacer.SetTargetFps(60.0);
+        _pacer.EndFrame();
+    }
+    EXPECT_EQ(_clock.sleeps.size(), size_t(frames));
+    EXPECT_NEAR(double(_clock.now - start), frames * 16667.0, 1000.0) << "held at 60 frames per second";
+}
+
+TEST_F(FramePacerTest, RateChangedMidRunMovesTheFrameInProgress) {
+    _pacer.EndFrame();
+    _clock.Work(3000);
+    _pacer.EndFrame(); // sleeps 13 ms; the frame now in progress is due at 33.333 ms
+    _clock.Work(3000);
+    _pacer.SetTargetFps(30.0); // due one 30 fps period after its start instead
+    _pacer.EndFrame();
+    ASSERT_EQ(_clock.sleeps.size(), 2u);
+    EXPECT_EQ(_clock.sleeps[1], 31u); // due at 50 ms, now at 19 ms
+    _clock.Work(3000);
+    _pacer.SetTargetFps(30.0);
+    _pacer.EndFrame();
+    ASSERT_EQ(_clock.sleeps.size(), 3u);
+    EXPECT_EQ(_clock.sleeps[2], 30u);
+}
+
 TEST(FramePacer, OnlyHeadlessFixedStepRunsGoUnpaced) {
     struct Case {
         bool headless;

@@ -400,3 +400,29 @@ TEST_F(WaterEffect, TheNextLevelsGroundHeightComesFromTheCatalogue) {
     EXPECT_NEAR(calls.delay, 0.2f, 1e-4f);
     EXPECT_NEAR(calls.duration, 1.2f + 3.3f * (0.3f - NEXT_GND_H), 1e-3f);
 }
+
+TEST_F(WaterEffect, TheMeanFoundOnceGivesTheSameGroundAsTheMeanInEveryTexel) {
+    std::vector<std::vector<float>> runs[2];
+    for (int once = 0; once < 2; ++once) {
+        if (once) {
+            TearDown();
+            SetUp();
+        }
+        Water()->SetMeanOnce(once == 1);
+        FlatGround(0.04f);
+        Sculpt("Add", MeshKind::Sphere, {0.1f, 0.0f, -0.1f}, {0.3f, 0.16f, 0.3f});
+        Frames(2);
+        Start();
+        // The ripples while the blend waits, and the melt once it moves.
+        for (int f = 0; f < 60 && Water()->EffectEnabled(); ++f) {
+            Frames(1, 1.0 / 30.0);
+            runs[once].push_back(DataHeights());
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_GE(runs[0].size(), 40u);
+    for (size_t f = 0; f < runs[0].size(); ++f)
+        for (size_t i = 0; i < runs[0][f].size(); ++i)
+            ASSERT_NEAR(runs[0][f][i], runs[1][f][i], 1e-6f) << "frame " << f << " texel " << i;
+    EXPECT_GT(MaxDeviation(runs[0].front(), NEXT_GND_H), 0.01f) << "the water still holds the old dome";
+}
