@@ -183,141 +183,143 @@ TEST_F(GroundChain, TheThreeSpreadBlursWidenARidgeByTheVarianceOfTheirOffsets) {
     };
     EXPECT_NEAR(widened, model(spread), 0.2 * model(spread))
         << "half the spread would give " << model(spread / 2) << ", double " << model(spread * 2);
-    // Every output of one frame: "DTexForRender", "DTexForData", the 64 x 64 texture and the CPU map.
-    struct ChainOutputs {
-        std::vector<uint8_t> forRender, forData, hmap;
-        std::vector<float> cpu;
-        bool operator==(const ChainOutputs&) const = default;
-    };
+}
 
-    ChainOutputs ReadOutputs() {
-        ChainOutputs o;
-        GenDTex* gen = GenDTex::ST();
-        gen->DTex2X()->ReadPixels(o.forRender);
-        gen->DTex1X()->ReadPixels(o.forData);
-        gen->HMap()->ReadPixels(o.hmap);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) o.cpu.push_back(HMapM::GetH(x, y));
-        return o;
-    }
+// Every output of one frame: "DTexForRender", "DTexForData", the 64 x 64 texture and the CPU map.
+struct ChainOutputs {
+    std::vector<uint8_t> forRender, forData, hmap;
+    std::vector<float> cpu;
+    bool operator==(const ChainOutputs&) const = default;
+};
 
-    // A sculpt scene that is still, then moves, changes a uniform, loses an object and stops and resumes the
-    // map output, with quiet frames between: the frames where kept outputs are reused, and those after them.
-    TEST_F(GroundChain, KeptOutputsMatchTheWholeChainEveryFrameWithEitherReader) {
-        const int FRAMES = 40;
-        for (bool pixelOnly : {false, true}) {
-            SCOPED_TRACE(pixelOnly ? "pixel reader" : "compute reader");
-            std::vector<ChainOutputs> runs[2];
-            int skipped = 0;
-            for (int skip = 0; skip < 2; ++skip) {
-                SetUp();
-                MakeRig(pixelOnly);
-                GenDTex::ST()->SetSkipUnchanged(skip == 1);
-                Camera* cam = GenDTex::ST()->gameObject()->GetComponent<Camera>();
-                Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
-                GameObject* bump = Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
-                GameObject* turn = Sculpt("RotateY", MeshKind::Box, {0.2f, 0.02f, -0.1f}, glm::vec3(1.0f),
-                                          {0.5f, 0.04f, 0.1f});
-                auto* turnRenderer = turn->GetComponent<MeshRenderer>();
-                for (int f = 0; f < FRAMES; ++f) {
-                    if (f == 8) bump->transform()->SetLocalPosition({0.1f, 0.0f, 0.1f});
-                    if (f == 9) bump->transform()->SetLocalPosition({0.12f, 0.0f, 0.1f});
-                    if (f == 16) {
-                        MaterialPropertyBlock b;
-                        b.SetFloat("_DefRotY", 0.7f);
-                        turnRenderer->SetPropertyBlock(b);
-                    }
-                    if (f == 22) bump->SetActive(false);
-                    if (f == 28) GenDTex::ST()->StopOutputHMap();
-                    if (f == 29) bump->SetActive(true);
-                    if (f == 31) GenDTex::ST()->ResumeOutputHMap();
-                    Frames(1);
-                    if (cam->LastRenderSkipped()) ++skipped;
-                    runs[skip].push_back(ReadOutputs());
-                }
-                TearDown();
-            }
-            EXPECT_GE(skipped, FRAMES / 2) << "most frames of the scene are quiet and keep their outputs";
+ChainOutputs ReadOutputs() {
+    ChainOutputs o;
+    GenDTex* gen = GenDTex::ST();
+    gen->DTex2X()->ReadPixels(o.forRender);
+    gen->DTex1X()->ReadPixels(o.forData);
+    gen->HMap()->ReadPixels(o.hmap);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) o.cpu.push_back(HMapM::GetH(x, y));
+    return o;
+}
+
+// A sculpt scene that is still, then moves, changes a uniform, loses an object and stops and resumes the
+// map output, with quiet frames between: the frames where kept outputs are reused, and those after them.
+TEST_F(GroundChain, KeptOutputsMatchTheWholeChainEveryFrameWithEitherReader) {
+    const int FRAMES = 40;
+    for (bool pixelOnly : {false, true}) {
+        SCOPED_TRACE(pixelOnly ? "pixel reader" : "compute reader");
+        std::vector<ChainOutputs> runs[2];
+        int skipped = 0;
+        for (int skip = 0; skip < 2; ++skip) {
+            SetUp();
+            MakeRig(pixelOnly);
+            GenDTex::ST()->SetSkipUnchanged(skip == 1);
+            Camera* cam = GenDTex::ST()->gameObject()->GetComponent<Camera>();
+            Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+            GameObject* bump = Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
+            GameObject* turn =
+                Sculpt("RotateY", MeshKind::Box, {0.2f, 0.02f, -0.1f}, glm::vec3(1.0f), {0.5f, 0.04f, 0.1f});
+            auto* turnRenderer = turn->GetComponent<MeshRenderer>();
             for (int f = 0; f < FRAMES; ++f) {
-                const ChainOutputs &whole = runs[0][size_t(f)], &kept = runs[1][size_t(f)];
-                EXPECT_EQ(whole.forRender, kept.forRender) << "DTexForRender, frame " << f;
-                EXPECT_EQ(whole.forData, kept.forData) << "DTexForData, frame " << f;
-                EXPECT_EQ(whole.hmap, kept.hmap) << "64 x 64 texture, frame " << f;
-                ASSERT_EQ(whole.cpu.size(), kept.cpu.size());
-                for (size_t i = 0; i < whole.cpu.size(); ++i)
-                    ASSERT_NEAR(whole.cpu[i], kept.cpu[i], 1e-6f) << "CPU map, frame " << f << " cell " << i;
+                if (f == 8) bump->transform()->SetLocalPosition({0.1f, 0.0f, 0.1f});
+                if (f == 9) bump->transform()->SetLocalPosition({0.12f, 0.0f, 0.1f});
+                if (f == 16) {
+                    MaterialPropertyBlock b;
+                    b.SetFloat("_DefRotY", 0.7f);
+                    turnRenderer->SetPropertyBlock(b);
+                }
+                if (f == 22) bump->SetActive(false);
+                if (f == 28) GenDTex::ST()->StopOutputHMap();
+                if (f == 29) bump->SetActive(true);
+                if (f == 31) GenDTex::ST()->ResumeOutputHMap();
+                Frames(1);
+                if (cam->LastRenderSkipped()) ++skipped;
+                runs[skip].push_back(ReadOutputs());
             }
-            for (int change : {8, 16, 22, 29})
-                EXPECT_NE(runs[0][size_t(change - 1)].forData, runs[0][size_t(change)].forData)
-                    << "frame " << change << " changes the ground";
-            EXPECT_NE(runs[0][7].cpu, runs[0][14].cpu) << "the scene's changes reach the CPU map";
+            TearDown();
+        }
+        EXPECT_GE(skipped, FRAMES / 2) << "most frames of the scene are quiet and keep their outputs";
+        for (int f = 0; f < FRAMES; ++f) {
+            const ChainOutputs &whole = runs[0][size_t(f)], &kept = runs[1][size_t(f)];
+            EXPECT_EQ(whole.forRender, kept.forRender) << "DTexForRender, frame " << f;
+            EXPECT_EQ(whole.forData, kept.forData) << "DTexForData, frame " << f;
+            EXPECT_EQ(whole.hmap, kept.hmap) << "64 x 64 texture, frame " << f;
+            ASSERT_EQ(whole.cpu.size(), kept.cpu.size());
+            for (size_t i = 0; i < whole.cpu.size(); ++i)
+                ASSERT_NEAR(whole.cpu[i], kept.cpu[i], 1e-6f) << "CPU map, frame " << f << " cell " << i;
+        }
+        for (int change : {8, 16, 22, 29})
+            EXPECT_NE(runs[0][size_t(change - 1)].forData, runs[0][size_t(change)].forData)
+                << "frame " << change << " changes the ground";
+        EXPECT_NE(runs[0][7].cpu, runs[0][14].cpu) << "the scene's changes reach the CPU map";
+    }
+}
+
+TEST_F(GroundChain, AFillAskedForOnAQuietGroundStillReachesItsListeners) {
+    MakeRig(true);
+    FillCount fills;
+    HMapReaderM::ST()->AddEventFilledBuffers(HCallback<>::Make(&fills, &FillCount::On));
+    Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Frames(10);
+    ASSERT_TRUE(GenDTex::ST()->gameObject()->GetComponent<Camera>()->LastRenderSkipped());
+    ASSERT_EQ(fills.n, 1);
+    HMapReaderM::ST()->SetNeedFillBuffers();
+    Frames(1);
+    EXPECT_EQ(fills.n, 2);
+    EXPECT_NEAR(H(32, 32), 0.015f, STEP);
+}
+
+TEST_F(GroundChain, TheWholeTexelBlurGivesExactlyTheGeneralBlurAtThatOffset) {
+    MakeRig();
+    Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
+    Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
+    Sculpt("Min", MeshKind::Cylinder, {0.2f, -0.1f, -0.2f}, {0.15f, 0.02f, 0.15f});
+    Frames(2);
+    Material blur(Shader::Load("shaders/ground/Blur.shader"));
+    ASSERT_TRUE(blur.GetShader()->Ok()) << blur.GetShader()->Error();
+    GenDTex* gen = GenDTex::ST();
+    for (const auto& src : {gen->DTex1X(), gen->DTex2X()}) {
+        for (float o : {1.0f, 2.0f}) {
+            SCOPED_TRACE(std::to_string(src->Width()) + " texels, offset " + std::to_string(o));
+            RenderTargetDesc d = src->Desc();
+            d.name = "BlurCheck";
+            auto whole = RenderTarget::Create(d), general = RenderTarget::Create(d);
+            blur.SetFloat("_Offset", o);
+            Graphics::Blit(src, whole.get(), &blur, 0);
+            // Base and fraction with no fraction: every tap read bilinearly.
+            blur.SetFloat("_OffsetBase", o);
+            blur.SetFloat("_Offset", 0.0f);
+            Graphics::Blit(src, general.get(), &blur, 2);
+            std::vector<uint8_t> a, b, in;
+            whole->ReadPixels(a);
+            general->ReadPixels(b);
+            src->ReadPixels(in);
+            EXPECT_TRUE(a == b) << "the same bytes";
+            EXPECT_NE(a, in) << "the blur changed the ground";
         }
     }
+}
 
-    TEST_F(GroundChain, AFillAskedForOnAQuietGroundStillReachesItsListeners) {
-        MakeRig(true);
-        FillCount fills;
-        HMapReaderM::ST()->AddEventFilledBuffers(HCallback<>::Make(&fills, &FillCount::On));
-        Sculpt("Set", MeshKind::Grid, {0, 0.015f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
-        Frames(10);
-        ASSERT_TRUE(GenDTex::ST()->gameObject()->GetComponent<Camera>()->LastRenderSkipped());
-        ASSERT_EQ(fills.n, 1);
-        HMapReaderM::ST()->SetNeedFillBuffers();
-        Frames(1);
-        EXPECT_EQ(fills.n, 2);
-        EXPECT_NEAR(H(32, 32), 0.015f, STEP);
+TEST(BlurDTex, PassChoiceFollowsTheOffset) {
+    struct Case {
+        float offset;
+        int pass;
+        float base; // < 0: unchanged
+        float fraction;
+    } cases[] = {
+        {1.0f, 0, -1, 1.0f},  {0.86f, 1, -1, 0.86f}, {1.22f, 2, 1, 0.22f},
+        {1.58f, 2, 1, 0.58f}, {2.0f, 0, -1, 2.0f},   {1.5f, 2, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        BlurDTex::BlurPass p = BlurDTex::ChooseBlurPass(c.offset);
+        EXPECT_EQ(p.pass, c.pass) << c.offset;
+        EXPECT_FLOAT_EQ(p.base, c.base) << c.offset;
+        EXPECT_NEAR(p.offset, c.fraction, 1e-6f) << c.offset;
     }
-
-    TEST_F(GroundChain, TheWholeTexelBlurGivesExactlyTheGeneralBlurAtThatOffset) {
-        MakeRig();
-        Sculpt("Set", MeshKind::Grid, {0, 0.01f, 0}, glm::vec3(1.0f), {1.3f, 1.0f, 1.3f});
-        Sculpt("Add", MeshKind::Sphere, {-0.15f, 0.0f, 0.1f}, {0.3f, 0.1f, 0.3f});
-        Sculpt("Min", MeshKind::Cylinder, {0.2f, -0.1f, -0.2f}, {0.15f, 0.02f, 0.15f});
-        Frames(2);
-        Material blur(Shader::Load("shaders/ground/Blur.shader"));
-        ASSERT_TRUE(blur.GetShader()->Ok()) << blur.GetShader()->Error();
-        GenDTex* gen = GenDTex::ST();
-        for (const auto& src : {gen->DTex1X(), gen->DTex2X()}) {
-            for (float o : {1.0f, 2.0f}) {
-                SCOPED_TRACE(std::to_string(src->Width()) + " texels, offset " + std::to_string(o));
-                RenderTargetDesc d = src->Desc();
-                d.name = "BlurCheck";
-                auto whole = RenderTarget::Create(d), general = RenderTarget::Create(d);
-                blur.SetFloat("_Offset", o);
-                Graphics::Blit(src, whole.get(), &blur, 0);
-                // Base and fraction with no fraction: every tap read bilinearly.
-                blur.SetFloat("_OffsetBase", o);
-                blur.SetFloat("_Offset", 0.0f);
-                Graphics::Blit(src, general.get(), &blur, 2);
-                std::vector<uint8_t> a, b, in;
-                whole->ReadPixels(a);
-                general->ReadPixels(b);
-                src->ReadPixels(in);
-                EXPECT_TRUE(a == b) << "the same bytes";
-                EXPECT_NE(a, in) << "the blur changed the ground";
-            }
-        }
-    }
-
-    TEST(BlurDTex, PassChoiceFollowsTheOffset) {
-        struct Case {
-            float offset;
-            int pass;
-            float base; // < 0: unchanged
-            float fraction;
-        } cases[] = {
-            {1.0f, 0, -1, 1.0f},  {0.86f, 1, -1, 0.86f}, {1.22f, 2, 1, 0.22f},
-            {1.58f, 2, 1, 0.58f}, {2.0f, 0, -1, 2.0f},   {1.5f, 2, 1, 0.5f},
-        };
-        for (const Case& c : cases) {
-            BlurDTex::BlurPass p = BlurDTex::ChooseBlurPass(c.offset);
-            EXPECT_EQ(p.pass, c.pass) << c.offset;
-            EXPECT_FLOAT_EQ(p.base, c.base) << c.offset;
-            EXPECT_NEAR(p.offset, c.fraction, 1e-6f) << c.offset;
-        }
-        // The default spread gives these three offsets after the fixed one-texel blur.
-        const float spread = 0.36f;
-        EXPECT_EQ(BlurDTex::ChooseBlurPass(spread + 0.5f).pass, 1);
-        EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 2 + 0.5f).pass, 2);
-        EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 3 + 0.5f).pass, 2);
-    }
+    // The default spread gives these three offsets after the fixed one-texel blur.
+    const float spread = 0.36f;
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread + 0.5f).pass, 1);
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 2 + 0.5f).pass, 2);
+    EXPECT_EQ(BlurDTex::ChooseBlurPass(spread * 3 + 0.5f).pass, 2);
+}
