@@ -7,8 +7,10 @@
 #include "engine/ui/Text.h"
 #include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
+#include "game/services/DialogM.h"
 #include "game/services/MenuLinks.h"
 #include "game/services/PlzUpdate.h"
+#include "game/services/ServiceDialogs.h"
 #include "game/services/UrlDataM.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +151,44 @@ TEST_F(MenuLinks, NoSocialPageHidesItsRowAndTheVersionTextShowsTheVersion) {
     g->AddComponent<UISetTextVersion>();
     g->SetActive(true);
     EXPECT_EQ(text->text, engine::Application::Version());
+}
+
+// The services' dialogs go through the dialog manager: its texts, its plug-in, and the answer back to the
+// caller (confirm true; cancel false).
+TEST_F(MenuLinks, ServiceDialogsShowThroughTheDialogManagerAndAnswerTheirCaller) {
+    struct Plugin : IDialogPlugin {
+        std::vector<std::string> titles;
+        std::vector<bool> twoButtons;
+        int ShowDialog(const std::string& title, const std::string&, const std::string&,
+                       const std::optional<std::string>& no) override {
+            titles.push_back(title);
+            twoButtons.push_back(no.has_value());
+            return static_cast<int>(titles.size());
+        }
+        void CloseDialog(int) override {}
+        bool CancelTop() override { return false; }
+        int OpenCount() const override { return 0; }
+    } plugin;
+    DialogM::SetPlugin(&plugin);
+    std::vector<bool> answers;
+    auto ask = [&] {
+        ServiceDialogs::Show("PlzUpdate", ServiceDialogs::Haptic::Warning,
+                             [&](bool ok) { answers.push_back(ok); });
+    };
+    ask();
+    DialogM::ST()->Post(1, true);
+    Frames(2);
+    ask();
+    DialogM::ST()->Post(2, false);
+    Frames(2);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    // A newer dialog closes the one open, which answers false.
+    ask();
+    ServiceDialogs::Show("NoNet", ServiceDialogs::Haptic::Warning);
+    Frames(1);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+    ASSERT_EQ(plugin.titles.size(), 4u);
+    EXPECT_EQ(plugin.titles[0], DialogM::Get("Dlog.PlzUpdate.Ttl"));
+    EXPECT_EQ(plugin.twoButtons, (std::vector<bool>{true, true, true, false}));
+    DialogM::SetPlugin(nullptr);
 }
