@@ -4,7 +4,17 @@
 
 namespace {
 const bool s_registered = engine::RegisterComponent<GmStateM>("GmStateM");
-}
+// Content writes game states by name.
+const bool s_enumNames = engine::RegisterEnum<GmState>({{"Launch", GmState::Launch},
+                                                        {"MakingLevel", GmState::MakingLevel},
+                                                        {"MakingStage", GmState::MakingStage},
+                                                        {"MakingItem", GmState::MakingItem},
+                                                        {"MakingBall", GmState::MakingBall},
+                                                        {"Play", GmState::Play},
+                                                        {"Goal", GmState::Goal},
+                                                        {"Dead", GmState::Dead},
+                                                        {"FlushLevel", GmState::FlushLevel}});
+} // namespace
 
 const char* GmStateName(GmState s) {
     switch (s) {

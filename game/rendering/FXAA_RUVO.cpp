@@ -13,7 +13,13 @@ using namespace engine;
 
 namespace {
 const bool s_registered = RegisterComponent<FXAA_RUVO>("FXAA_RUVO");
-}
+// Content writes presets by name.
+const bool s_enumNames = RegisterEnum<FxaaPreset>({{"E_ExtremePerformance", FxaaPreset::E_ExtremePerformance},
+                                                   {"D_Performance", FxaaPreset::D_Performance},
+                                                   {"C_Default", FxaaPreset::C_Default},
+                                                   {"B_Quality", FxaaPreset::B_Quality},
+                                                   {"A_ExtremeQuality", FxaaPreset::A_ExtremeQuality}});
+} // namespace
 
 // Subpixel removal, edge threshold, darkest edge that still counts; from fastest to best.
 const std::array<FXAA_RUVO::FxaaQualitySettings, 5> FXAA_RUVO::FxaaQualitySettings::presets = {{

@@ -7,6 +7,12 @@ using namespace engine;
 namespace {
 const bool s_regEvt = RegisterComponent<CheckActiveEvent>("CheckActiveEvent");
 const bool s_regInvoke = RegisterComponent<CheckActiveEventInvoke>("CheckActiveEventInvoke");
+// Content writes actions by name.
+const bool s_enumNames = RegisterEnum<SceneAction::Act>({{"Activate", SceneAction::Act::Activate},
+                                                         {"Deactivate", SceneAction::Act::Deactivate},
+                                                         {"Destroy", SceneAction::Act::Destroy},
+                                                         {"Enable", SceneAction::Act::Enable},
+                                                         {"Disable", SceneAction::Act::Disable}});
 } // namespace
 
 void CheckActiveEvent::Reflect(TypeBuilder<CheckActiveEvent>& b) {

@@ -14,6 +14,18 @@ namespace GOAP {
 namespace {
 const bool s_regTween = RegisterComponent<PHTween, Phase>("PHTween");
 const bool s_regMorph = RegisterComponent<PHMorph, Phase>("PHMorph");
+// Content writes ease curves by name.
+const bool s_enumNames = RegisterEnum<EaseTyp>({{"Linear", EaseTyp::Linear},
+                                                {"Sine", EaseTyp::Sine},
+                                                {"Quad", EaseTyp::Quad},
+                                                {"Cubic", EaseTyp::Cubic},
+                                                {"Quart", EaseTyp::Quart},
+                                                {"Quint", EaseTyp::Quint},
+                                                {"Expo", EaseTyp::Expo},
+                                                {"Circ", EaseTyp::Circ},
+                                                {"Elastic", EaseTyp::Elastic},
+                                                {"Back", EaseTyp::Back},
+                                                {"Bounce", EaseTyp::Bounce}});
 
 // Setter and getter of one axis of a vector read and written through a transform.
 using V3Get = std::function<glm::vec3()>;

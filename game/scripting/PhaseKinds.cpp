@@ -44,6 +44,21 @@ const bool s_reg[] = {
     RegisterComponent<PHRandRot, Phase>("PHRandRot"),
     RegisterComponent<PHSound, Phase>("PHSound"),
 };
+// Content writes these by name.
+const bool s_enumNames[] = {
+    RegisterEnum<PHDivide::ActTyp>({{"Wait", PHDivide::ActTyp::Wait},
+                                    {"FlowUp", PHDivide::ActTyp::FlowUp},
+                                    {"FlowDown", PHDivide::ActTyp::FlowDown},
+                                    {"Jump", PHDivide::ActTyp::Jump}}),
+    RegisterEnum<PHJumpTimes::BaseTyp>(
+        {{"だけ", PHJumpTimes::BaseTyp::だけ}, {"無視", PHJumpTimes::BaseTyp::無視}}),
+    RegisterEnum<PHTpl::Space>({{"Game", PHTpl::Space::Game}, {"Sculpt", PHTpl::Space::Sculpt}}),
+    RegisterEnum<PHObj::AT>(
+        {{"Active", PHObj::AT::Active}, {"Deactive", PHObj::AT::Deactive}, {"Destroy", PHObj::AT::Destroy}}),
+    RegisterEnum<PHRandRot::Axis>(
+        {{"X", PHRandRot::Axis::X}, {"Y", PHRandRot::Axis::Y}, {"Z", PHRandRot::Axis::Z}}),
+    RegisterEnum<PHRandRot::Type>({{"Set", PHRandRot::Type::Set}, {"Add", PHRandRot::Type::Add}}),
+};
 
 // floor((max - min) / step), 0 for a step of 0 or less or a bound below 1.
 int drawBound(float min, float max, float step) {

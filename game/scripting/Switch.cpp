@@ -28,6 +28,21 @@ const bool s_regGm = RegisterComponent<SWGmState, Switch>("SWGmState");
 const bool s_regGroup = RegisterComponent<SWGroup, Switch>("SWGroup");
 const bool s_regCount = RegisterComponent<SWGroupCompareNum, Switch>("SWGroupCompareNum");
 const bool s_regInv = RegisterComponent<SWInverse, Switch>("SWInverse");
+// Content writes these by name.
+const bool s_enumNames =
+    RegisterEnum<SWRegionBase::TargetType>({{"PlayerBall", SWRegionBase::TargetType::PlayerBall},
+                                            {"PlayerThumb", SWRegionBase::TargetType::PlayerThumb}}) &&
+    RegisterEnum<SWGroup::OperationType>({{"OR", SWGroup::OperationType::OR},
+                                          {"AND", SWGroup::OperationType::AND},
+                                          {"NOR", SWGroup::OperationType::NOR},
+                                          {"NAND", SWGroup::OperationType::NAND},
+                                          {"XOR", SWGroup::OperationType::XOR}}) &&
+    RegisterEnum<SWGroupCompareNum::OperationType>(
+        {{"Less", SWGroupCompareNum::OperationType::Less},
+         {"LessOrEqual", SWGroupCompareNum::OperationType::LessOrEqual},
+         {"Equal", SWGroupCompareNum::OperationType::Equal},
+         {"GreaterOrEqual", SWGroupCompareNum::OperationType::GreaterOrEqual},
+         {"Greater", SWGroupCompareNum::OperationType::Greater}});
 const bool s_regMimic = RegisterComponent<MimicWhileSwOn>("MimicWhileSwOn");
 } // namespace
 

@@ -34,6 +34,14 @@ const bool s_registered =
     RegisterComponent<UISetInvisibleOnAncestorDisable>("UISetInvisibleOnAncestorDisable") &&
     RegisterComponent<UIStoreDefaultTransform>("UIStoreDefaultTransform") &&
     RegisterComponent<UIResetRectTraOnDeactivate>("UIResetRectTraOnDeactivate");
+// Content writes these by name; the receiver's axes are bits.
+const bool s_enumNames =
+    RegisterEnum<UISwapCanvasGroup::DefaultState>({{"NotSet", UISwapCanvasGroup::DefaultState::NotSet},
+                                                   {"A", UISwapCanvasGroup::DefaultState::A},
+                                                   {"B", UISwapCanvasGroup::DefaultState::B}}) &&
+    RegisterFlags<LayoutElementRemoteReceiver::Axis>({{"X", LayoutElementRemoteReceiver::Axis::X},
+                                                      {"Y", LayoutElementRemoteReceiver::Axis::Y},
+                                                      {"XY", LayoutElementRemoteReceiver::Axis::XY}});
 
 const bool s_actions = [] {
     // Buttons can swap a pair of groups: "SwapToA", "SwapToB", "SwapToggle" (animated).

@@ -15,6 +15,10 @@ using namespace engine;
 
 namespace {
 const bool s_registered = RegisterComponent<UIShape>("UIShape");
+// Content writes shapes by name.
+const bool s_enumNames = RegisterEnum<UIShape::ShapeKind>({{"RoundRect", UIShape::ShapeKind::RoundRect},
+                                                           {"Circle", UIShape::ShapeKind::Circle},
+                                                           {"Ring", UIShape::ShapeKind::Ring}});
 
 // Texels of flat middle between the corners of a rounded rect's sprite.
 constexpr int FLAT = 4;

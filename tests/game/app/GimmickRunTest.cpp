@@ -99,7 +99,9 @@ TEST(GimmickRun, CheckContentNamesEveryBrokenScriptWithFileObjectAndField) {
                  "levels/scripts.json: /children/2/components/0 (PHCheckSW): field `_sw`: no object at path "
                  "'Nowhere'"),
              lv + "UnsetRef (SWInverse): field `_Switch`: not set",
-             lv + "BadEase (PHTween): field `_easeCurve`: unknown ease 12",
+             std::string(
+                 "levels/scripts.json: /children/4/components/0 (PHTween): field `_easeCurve`: the value 12 "
+                 "is none of Linear, Sine"),
              lv + "MissingStep (PHJump): field `_jmpPh`: 'Other' PHWait (0) 0-4 is not in this phase's "
                   "group: the "
                   "jump goes to step 4, which the group does not have",
