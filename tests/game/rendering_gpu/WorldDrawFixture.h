@@ -28,7 +28,7 @@
 #include <vector>
 
 // The test picture, in screen pixels: mode 0 a hard, shallow edge (white below a line rising 1 pixel every
-// 8), mode 1 a black and white checkerboard of 2-pixel cells, mode 2 a flat colour "_Color".
+// 8), mode 1 a black and white checkerboard of 2-pixel cells, mode 2 a flat colour "Color_".
 inline const char* TEST_PICTURE = R"(// shader TestPicture
 // pass Main
 // ztest Always
@@ -39,19 +39,19 @@ layout(location = 0) in vec3 aPos;
 void main() { gl_Position = vec4(aPos.xz * 2.0, 0.5, 1.0); }
 // fragment
 out vec4 outColor;
-uniform float _Mode;
-uniform vec4 _Color;
-uniform vec4 _Screen;
+uniform float Mode_;
+uniform vec4 Color_;
+uniform vec4 Screen_;
 void main() {
-    vec2 p = gl_FragCoord.xy / _Screen.xy * _Screen.zw;
-    if (_Mode < 0.5) {
-        float line = 0.5 * _Screen.w + (p.x - 0.5 * _Screen.z) * 0.125;
+    vec2 p = gl_FragCoord.xy / Screen_.xy * Screen_.zw;
+    if (Mode_ < 0.5) {
+        float line = 0.5 * Screen_.w + (p.x - 0.5 * Screen_.z) * 0.125;
         outColor = vec4(vec3(p.y < line ? 1.0 : 0.0), 1.0);
-    } else if (_Mode < 1.5) {
+    } else if (Mode_ < 1.5) {
         vec2 c = floor(p / 2.0);
         outColor = vec4(vec3(mod(c.x + c.y, 2.0)), 1.0);
     } else {
-        outColor = _Color;
+        outColor = Color_;
     }
 }
 )";
@@ -137,12 +137,12 @@ struct WorldDrawFixture : PersistFixture {
     }
     // Picture mode, laid out in screen pixels of w x h whatever the drawing target's size.
     void SetPicture(float mode, engine::Color c = engine::Color::White()) {
-        picture->SetFloat("_Mode", mode);
-        picture->SetColor("_Color", c);
+        picture->SetFloat("Mode_", mode);
+        picture->SetColor("Color_", c);
         float w = static_cast<float>(screen->Width()), h = static_cast<float>(screen->Height());
-        picture->SetVector("_Screen", {w, h, w, h});
+        picture->SetVector("Screen_", {w, h, w, h});
     }
-    // _Screen.xy: the size of the target drawn into, set before each draw.
+    // Screen_.xy: the size of the target drawn into, set before each draw.
     void DrawFrames(int n) {
         for (int i = 0; i < n; ++i) {
             engine::RenderTarget* t = draw->FirstRT().get();
@@ -151,7 +151,7 @@ struct WorldDrawFixture : PersistFixture {
                                   ? glm::ivec2(screen->Width(), screen->Height())
                                   : WorldDrawM::FirstRTSize(screen->Width(), screen->Height(),
                                                             draw->MulDrawSize(), tilt->Enabled(), nullptr);
-            picture->SetVector("_Screen",
+            picture->SetVector("Screen_",
                                {static_cast<float>(size.x), static_cast<float>(size.y),
                                 static_cast<float>(screen->Width()), static_cast<float>(screen->Height())});
             engine::Frame::Run(1.0 / 60.0, true);
