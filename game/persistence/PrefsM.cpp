@@ -18,31 +18,6 @@ namespace {
 
 const bool s_registered = engine::RegisterComponent<PrefsM>("PrefsM");
 
-// A version number of two to four dot-separated non-negative integers (major, minor, build, revision);
-// missing parts are -1, which ranks below any present part. Nothing for any other text.
-std::optional<std::array<long long, 4>> ParseVersion(std::string_view text) {
-    std::array<long long, 4> v{-1, -1, -1, -1};
-    size_t part = 0;
-    size_t start = 0;
-    while (true) {
-        if (part == v.size()) return std::nullopt;
-        const size_t dot = text.find('.', start);
-        const std::string_view s =
-            text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
-        if (s.empty() || s.size() > 9) return std::nullopt;
-        long long n = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9') return std::nullopt;
-            n = n * 10 + (c - '0');
-        }
-        v[part++] = n;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    if (part < 2) return std::nullopt;
-    return v;
-}
-
 // "Korean" as a language name, or a "ko" language code with or without a region ("ko-KR").
 bool IsKorean(std::string_view lang) {
     if (lang == "Korean") return true;
@@ -57,7 +32,7 @@ bool IsKorean(std::string_view lang) {
 
 void PrefsM::DeviceData::MigrateReviewDate() {
     if (ReviewVer.empty()) return;
-    const auto v = ParseVersion(ReviewVer);
+    const auto v = Useful::ParseVersion(ReviewVer);
     if (!v) return;
     static constexpr std::array<long long, 4> V_1_0_9{1, 0, 9, -1};
     if (*v < V_1_0_9) ReviewDate = RuvoDate::Make(2019, 1, 15);

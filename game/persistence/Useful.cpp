@@ -89,3 +89,26 @@ bool Useful::saveJsonToFile(std::string_view json, const std::string& path, int 
     }
     return SaveFileBytes(path, bytes, error);
 }
+
+std::optional<std::array<long long, 4>> Useful::ParseVersion(std::string_view text) {
+    std::array<long long, 4> v{-1, -1, -1, -1};
+    size_t part = 0;
+    size_t start = 0;
+    while (true) {
+        if (part == v.size()) return std::nullopt;
+        const size_t dot = text.find('.', start);
+        const std::string_view s =
+            text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+        if (s.empty() || s.size() > 9) return std::nullopt;
+        long long n = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        v[part++] = n;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    if (part < 2) return std::nullopt;
+    return v;
+}

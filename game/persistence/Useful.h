@@ -7,6 +7,7 @@
 #include "game/persistence/EncStr.h"
 #include "game/persistence/PlainJson.h"
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <span>
@@ -25,6 +26,9 @@ struct Useful {
     // when there is none. Worked out once.
     static float SysVerF();
     static float SysVerFOf(std::string_view osDescription);
+    // A version number of two to four dot-separated non-negative integers (major, minor, build, revision);
+    // missing parts are -1, which ranks below any present part. Nothing for any other text.
+    static std::optional<std::array<long long, 4>> ParseVersion(std::string_view text);
     // Whether the internet is unreachable; asked of the platform at most once a frame.
     static bool NotNetAvailable();
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/Trace.h"
 #include "engine/platform/Application.h"
+#include "game/persistence/Useful.h"
 #include "game/services/AppSettingM.h"
 #include "game/services/ServiceDialogs.h"
 #include "game/services/UrlDataM.h"
@@ -13,25 +14,7 @@ const bool s_registered = engine::RegisterComponent<PlzUpdate>("PlzUpdate");
 } // namespace
 
 std::optional<PlzUpdate::Version> PlzUpdate::ParseVersion(std::string_view text) {
-    Version v{-1, -1, -1, -1};
-    size_t part = 0, start = 0;
-    while (true) {
-        if (part == v.size()) return std::nullopt;
-        const size_t dot = text.find('.', start);
-        const std::string_view s =
-            text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
-        if (s.empty() || s.size() > 9) return std::nullopt;
-        long long n = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9') return std::nullopt;
-            n = n * 10 + (c - '0');
-        }
-        v[part++] = n;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    if (part < 2) return std::nullopt;
-    return v;
+    return Useful::ParseVersion(text);
 }
 
 bool PlzUpdate::ShouldPrompt(std::string_view appVer, const std::string& newestVer,
