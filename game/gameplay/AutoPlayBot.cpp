@@ -64,11 +64,6 @@ std::vector<float> AutoPlayBot::SampleGround() {
     return h;
 }
 
-std::vector<glm::vec3> AutoPlayBot::PlanPath(glm::vec3 from, glm::vec3 to) {
-    std::vector<int> holeDist;
-    return PlanPathOn(SampleGround(), {}, from, to, HOLE_H, &holeDist);
-}
-
 std::vector<glm::vec3> AutoPlayBot::PlanPathOn(const std::vector<float>& h, const std::vector<float>& penalty,
                                                glm::vec3 from, glm::vec3 to, float holeLevel,
                                                std::vector<int>* holeDistOut) {

@@ -13,24 +13,21 @@
 
 class AutoPlayBot : public engine::Component {
 public:
-    // A path over the height map from one game-space point to another, avoiding holes and walls; empty when
-    // none is found. Points are game space at ground level, the first at from, the last at to.
-    static std::vector<glm::vec3> PlanPath(glm::vec3 from, glm::vec3 to);
-    // The same over given heights on the planning grid (SampleGround's layout), with an extra cost per cell
-    // (empty: none); ground at or below holeLevel counts as a hole; holeDist receives each cell's distance in
-    // cells to the nearest hole.
-    static std::vector<glm::vec3> PlanPathOn(const std::vector<float>& heights,
-                                             const std::vector<float>& penalty, glm::vec3 from, glm::vec3 to,
-                                             float holeLevel, std::vector<int>* holeDist);
-    // The ground of the moment on the planning grid, row by row from the near left corner.
-    static std::vector<float> SampleGround();
-
     void Update() override;
     void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<AutoPlayBot>&) {}
 
 private:
+    // A path over given heights on the planning grid (SampleGround's layout) from one game-space point to
+    // another, avoiding holes and walls, with an extra cost per cell (empty: none); empty when none is found.
+    // Points are game space at ground level, the first at from, the last at to. Ground at or below
+    // holeLevel counts as a hole; holeDist receives each cell's distance in cells to the nearest hole.
+    static std::vector<glm::vec3> PlanPathOn(const std::vector<float>& heights,
+                                             const std::vector<float>& penalty, glm::vec3 from, glm::vec3 to,
+                                             float holeLevel, std::vector<int>* holeDist);
+    // The ground of the moment on the planning grid, row by row from the near left corner.
+    static std::vector<float> SampleGround();
     void lift();
     glm::vec2 screenOf(glm::vec3 gamePos) const; // window pixels, origin top-left
 
