@@ -1,10 +1,8 @@
 #include "game/services/ServiceDialogs.h"
 
-#include "engine/app/Trace.h"
 #include "game/services/DialogM.h"
 
 void ServiceDialogs::Show(const std::string& name, Haptic haptic, std::function<void(bool ok)> onAnswer) {
-    engine::Trace::Emit("dialog", name, onAnswer ? 2 : 1);
     static const int tag = 0; // the key of these callbacks
     const DialogM::Hap hap = haptic == Haptic::Warning ? DialogM::Hap::Warn : DialogM::Hap::None;
     // Confirm answers true; cancel, the back key and a close by the program answer false.

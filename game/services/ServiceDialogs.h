@@ -1,6 +1,6 @@
 #pragma once
 // The one way the services here show a native dialog (the update prompt, no network, the review prompt):
-// through the dialog manager, traced as "dialog <name> <buttons>" first.
+// through the dialog manager (traced there as "dialog open <name>").
 
 #include <functional>
 #include <string>

@@ -51,7 +51,11 @@ TEST(ServicesRun, ANewerPublishedVersionPromptsAndTheStoredCopyServesWhenTheServ
         const auto all = ParseTrace(r.out);
         EXPECT_TRUE(Has(all, "settings_new")) << r.out.substr(0, 4000);
         EXPECT_TRUE(Has(all, "plzupdate", "99.0.0")) << r.out.substr(0, 4000);
-        EXPECT_TRUE(Has(all, "dialog", "PlzUpdate"));
+        bool shown = false;
+        for (const TraceLine& t : all)
+            shown |= t.event == "dialog" && t.fields.size() >= 2 && t.fields[0] == "open" &&
+                     t.fields[1] == "PlzUpdate";
+        EXPECT_TRUE(shown) << "the update dialog opens";
     }
     // The server is gone: the copy stored by the first run still says a newer version is out.
     GameOutput r = RunGame(args);

@@ -78,7 +78,7 @@ TEST_F(Review, TheFifthLevelLoadedBringsThePromptOncePerVersion) {
     EXPECT_EQ(Prompts(), 0);
     Load(1);
     EXPECT_EQ(Prompts(), 1);
-    EXPECT_NE(trace.find("dialog Review 2"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("dialog open Review"), std::string::npos) << trace;
     EXPECT_EQ(ads->EscapeSec(), 5.0f) << "interstitials are held back for the prompt";
     Load(1);
     EXPECT_EQ(Prompts(), 1) << "the same version is not asked again";

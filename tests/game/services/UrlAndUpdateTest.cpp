@@ -136,7 +136,7 @@ TEST_F(MenuLinks, LinksOpenWithNetworkAndOtherwiseTellThePlayer) {
     Frames(1); // the reachability answer is kept for the frame
     social->OpenTwitter();
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(Traced("dialog NoNet 1")) << trace;
+    EXPECT_TRUE(Traced("dialog open NoNet")) << trace;
 }
 
 TEST_F(MenuLinks, NoSocialPageHidesItsRowAndTheVersionTextShowsTheVersion) {
